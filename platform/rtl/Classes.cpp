@@ -1,0 +1,83 @@
+#include "Classes.h"
+
+#include "Exception.h"
+#include "SysUtils.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+namespace rtl {
+
+void TStrings::changing()
+{
+    if (OnChanging)
+        OnChanging();
+}
+
+void TStrings::Add(const QString& line)
+{
+    changing();
+    lines_.append(line);
+}
+
+void TStrings::Clear()
+{
+    changing();
+    lines_.clear();
+}
+
+void TStrings::Assign(const QStringList& lines)
+{
+    changing();
+    lines_ = lines;
+}
+
+QString TStrings::Text() const
+{
+    QString text;
+    for (const QString& line : lines_) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+void TStrings::LoadFromFile(const QString& fileName)
+{
+    const QString path = ExpandFileName(fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // QFile keeps no errno; open(2) again for the system's own wording of the reason.
+        const QByteArray native = QFile::encodeName(path);
+        errno = 0;
+        FILE* f = std::fopen(native.constData(), "rb");
+        const int err = f ? 0 : errno;
+        if (f)
+            std::fclose(f);
+        const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    }
+    const QByteArray bytes = file.readAll();
+    Assign(SplitLines(QString::fromLocal8Bit(bytes)));
+}
+
+} // namespace rtl

@@ -1,0 +1,38 @@
+#pragma once
+// The one family of errors the whole program raises. Nothing in a window catches them: the
+// application's dispatcher shows them in the default error box and returns to the event loop.
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace rtl {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& Message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A file that cannot be opened: names the full path and the system's reason.
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
+
+// Text that cannot be read as the value asked for.
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+
+// Where an error that cannot travel up to an event handler is reported (a failed commit while the
+// program ends). The form layer points it at the default error box; until then it goes to stderr.
+using ErrorReporter = std::function<void(const Exception&)>;
+void SetErrorReporter(ErrorReporter reporter);
+void ReportError(const Exception& e);
+
+} // namespace rtl

@@ -1,0 +1,269 @@
+#include "SysUtils.h"
+
+#include "Exception.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QTime>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace rtl {
+
+namespace {
+
+constexpr int64_t kMsPerDay = 86400000;
+// QDate's Julian day of 1899-12-30, the zero of TDateTime.
+const int64_t kEpochJulianDay = QDate(1899, 12, 30).toJulianDay();
+
+// A parsed format: runs of one letter (with their length) and literal text.
+struct FormatToken {
+    QChar letter; // 0 for a literal
+    int count = 0;
+    QString literal;
+};
+
+std::vector<FormatToken> tokenize(const QString& format)
+{
+    std::vector<FormatToken> tokens;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = format.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype stop = end < 0 ? format.size() : end;
+            tokens.push_back({QChar(), 0, format.mid(i + 1, stop - i - 1)});
+            i = stop + 1;
+        } else if (QStringLiteral("yMdHhms").contains(c)) {
+            qsizetype j = i;
+            while (j < format.size() && format[j] == c)
+                ++j;
+            tokens.push_back({c, int(j - i), {}});
+            i = j;
+        } else {
+            if (tokens.empty() || !tokens.back().letter.isNull() || tokens.back().count)
+                tokens.push_back({QChar(), 0, {}});
+            tokens.back().literal += c;
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// Formats are parsed once and again only when the regional settings change.
+struct CompiledFormats {
+    QString date, time;
+    std::vector<FormatToken> dateTokens, timeTokens;
+};
+
+const CompiledFormats& compiled()
+{
+    static CompiledFormats cache;
+    const TFormatSettings& fs = FormatSettings();
+    if (cache.date != fs.ShortDateFormat || cache.dateTokens.empty()) {
+        cache.date = fs.ShortDateFormat;
+        cache.dateTokens = tokenize(cache.date);
+    }
+    if (cache.time != fs.LongTimeFormat || cache.timeTokens.empty()) {
+        cache.time = fs.LongTimeFormat;
+        cache.timeTokens = tokenize(cache.time);
+    }
+    return cache;
+}
+
+void appendNumber(QString& out, int value, int minDigits)
+{
+    char buf[16];
+    int n = 0;
+    unsigned v = unsigned(value < 0 ? -value : value);
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < minDigits)
+        buf[n++] = '0';
+    if (value < 0)
+        out += QLatin1Char('-');
+    while (n)
+        out += QLatin1Char(buf[--n]);
+}
+
+void appendFormatted(QString& out, const std::vector<FormatToken>& tokens, const DateTimeParts& p)
+{
+    for (const FormatToken& t : tokens) {
+        switch (t.letter.unicode()) {
+        case 0: out += t.literal; break;
+        case 'y': t.count <= 2 ? appendNumber(out, p.year % 100, 2) : appendNumber(out, p.year, 4); break;
+        case 'M': appendNumber(out, p.month, t.count >= 2 ? 2 : 1); break;
+        case 'd': appendNumber(out, p.day, t.count >= 2 ? 2 : 1); break;
+        case 'H':
+        case 'h': appendNumber(out, p.hour, t.count >= 2 ? 2 : 1); break;
+        case 'm': appendNumber(out, p.minute, t.count >= 2 ? 2 : 1); break;
+        case 's': appendNumber(out, p.second, t.count >= 2 ? 2 : 1); break;
+        }
+    }
+}
+
+// Reads the fields of `tokens` from `text` at `pos`. Numbers take 1 to 4 digits; literals must
+// match, blanks in them matching any run of blanks. With `optionalTail` the text may end after
+// the minutes (a time without seconds).
+bool parseFormatted(const QString& text, qsizetype& pos, const std::vector<FormatToken>& tokens,
+                    DateTimeParts& p, bool optionalTail)
+{
+    int fieldsRead = 0;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const FormatToken& t = tokens[k];
+        if (optionalTail && pos >= text.size() && fieldsRead >= 2)
+            return true;
+        if (t.letter.isNull()) {
+            for (QChar c : t.literal) {
+                if (c == QLatin1Char(' ')) {
+                    while (pos < text.size() && text[pos] == QLatin1Char(' '))
+                        ++pos;
+                } else if (pos < text.size() && text[pos] == c) {
+                    ++pos;
+                } else {
+                    return false;
+                }
+            }
+            continue;
+        }
+        int value = 0, digits = 0;
+        while (pos < text.size() && digits < 4 && text[pos].isDigit()) {
+            value = value * 10 + text[pos].digitValue();
+            ++pos;
+            ++digits;
+        }
+        if (!digits)
+            return false;
+        ++fieldsRead;
+        switch (t.letter.unicode()) {
+        case 'y': p.year = (t.count <= 2 && digits <= 2) ? 2000 + value : value; break;
+        case 'M': p.month = value; break;
+        case 'd': p.day = value; break;
+        case 'H':
+        case 'h': p.hour = value; break;
+        case 'm': p.minute = value; break;
+        case 's': p.second = value; break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TFormatSettings& FormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}
+
+DateTimeParts DecodeDateTime(TDateTime value)
+{
+    const int64_t total = std::llround(value * double(kMsPerDay));
+    int64_t days = total / kMsPerDay;
+    int64_t ms = total % kMsPerDay;
+    if (ms < 0) {
+        ms += kMsPerDay;
+        --days;
+    }
+    DateTimeParts p;
+    QDate::fromJulianDay(kEpochJulianDay + days).getDate(&p.year, &p.month, &p.day);
+    p.hour = int(ms / 3600000);
+    p.minute = int(ms / 60000 % 60);
+    p.second = int(ms / 1000 % 60);
+    p.msec = int(ms % 1000);
+    return p;
+}
+
+TDateTime EncodeDateTime(const DateTimeParts& p)
+{
+    const QDate date(p.year, p.month, p.day);
+    if (!date.isValid() || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 ||
+        p.second > 59 || p.msec < 0 || p.msec > 999)
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    const int64_t ms = ((int64_t(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 + p.msec;
+    return double(date.toJulianDay() - kEpochJulianDay) + double(ms) / double(kMsPerDay);
+}
+
+TDateTime Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return EncodeDateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
+}
+
+void AppendDateTimeText(QString& out, const DateTimeParts& p)
+{
+    const CompiledFormats& f = compiled();
+    appendFormatted(out, f.dateTokens, p);
+    if (p.hour || p.minute || p.second) {
+        out += QLatin1Char(' ');
+        appendFormatted(out, f.timeTokens, p);
+    }
+}
+
+QString DateTimeToStr(const DateTimeParts& parts)
+{
+    QString out;
+    out.reserve(20);
+    AppendDateTimeText(out, parts);
+    return out;
+}
+
+QString DateTimeToStr(TDateTime value) { return DateTimeToStr(DecodeDateTime(value)); }
+
+TDateTime StrToDateTime(const QString& text)
+{
+    const CompiledFormats& f = compiled();
+    const QString s = text.trimmed();
+    DateTimeParts p;
+    p.year = p.month = p.day = 0;
+    qsizetype pos = 0;
+    bool ok = parseFormatted(s, pos, f.dateTokens, p, false);
+    if (ok && pos < s.size()) {
+        ok = s[pos] == QLatin1Char(' ');
+        while (pos < s.size() && s[pos] == QLatin1Char(' '))
+            ++pos;
+        ok = ok && parseFormatted(s, pos, f.timeTokens, p, true) && pos == s.size();
+    }
+    if (ok) {
+        try {
+            return EncodeDateTime(p);
+        } catch (const EConvertError&) {
+        }
+    }
+    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+}
+
+QString FloatToStr(double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(int64_t(value));
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15G", value);
+    QString s = QString::fromLatin1(buf);
+    s.replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+    s.replace(QLatin1String("E+"), QLatin1String("E"));
+    return s;
+}
+
+int32_t StrToInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+QString ExpandFileName(const QString& name)
+{
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+} // namespace rtl
