@@ -1,0 +1,79 @@
+#include "DatabaseSetup.h"
+
+#include "db/IBDatabase.h"
+#include "db/IBQuery.h"
+
+#include <QFile>
+
+QStringList SplitSqlScript(const QString& script)
+{
+    QStringList statements;
+    QString current;
+    const qsizetype n = script.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = script[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = script.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n - 1 : end;
+            current += script.mid(i, stop - i + 1);
+            i = stop;
+        } else if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
+            while (i < n && script[i] != QLatin1Char('\n'))
+                ++i;
+            current += QLatin1Char('\n');
+        } else if (c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+// Resources of a static library are registered by hand.
+static void initDataResources() { Q_INIT_RESOURCE(data); }
+
+namespace {
+QString resourceText(const QString& name)
+{
+    static const bool registered = (initDataResources(), true);
+    Q_UNUSED(registered);
+    QFile f(name);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+QString SchemaScript() { return resourceText(QStringLiteral(":/quendra/schema.sql")); }
+QString DemoScript() { return resourceText(QStringLiteral(":/quendra/demo.sql")); }
+
+void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& user, const QString& password)
+{
+    db::TIBDatabase database;
+    database.DatabaseName = path;
+    database.Params << QStringLiteral("user_name=") + user;
+    if (!password.isEmpty())
+        database.Params << QStringLiteral("password=") + password;
+    database.CreateDatabase();
+
+    db::TIBTransaction transaction;
+    transaction.SetDefaultDatabase(&database);
+    database.SetDefaultTransaction(&transaction);
+    db::TIBQuery query;
+    query.SetDatabase(&database);
+    query.SetTransaction(&transaction);
+
+    QStringList statements = SplitSqlScript(SchemaScript());
+    if (withDemo)
+        statements << SplitSqlScript(DemoScript());
+    for (const QString& sql : statements) {
+        query.SQL()->Assign({sql});
+        query.Open();
+        query.Close();
+    }
+    database.Close();
+}

@@ -1,0 +1,42 @@
+#include "Unit3.h"
+
+#include "ConnectionSettings.h"
+
+TDataModule3* DataModule3 = nullptr;
+
+TDataModule3::TDataModule3()
+    : database_(std::make_unique<db::TIBDatabase>()), transaction_(std::make_unique<db::TIBTransaction>()),
+      query_(std::make_unique<db::TIBQuery>(QStringLiteral("IBQuery1"))), source_(std::make_unique<db::TDataSource>())
+{
+    IBDatabase1 = database_.get();
+    IBTransaction1 = transaction_.get();
+    IBQuery1 = query_.get();
+    DataSource1 = source_.get();
+
+    const ConnectionSettings settings = ConnectionSettings::Load();
+    IBDatabase1->DatabaseName = settings.databaseName;
+    IBDatabase1->Params = {QStringLiteral("user_name=") + settings.userName};
+    if (!settings.password.isEmpty())
+        IBDatabase1->Params << QStringLiteral("password=") + settings.password;
+    IBDatabase1->SQLDialect = 1;
+    IBDatabase1->LoginPrompt = false;
+    IBDatabase1->SetDefaultTransaction(IBTransaction1);
+
+    IBTransaction1->SetDefaultDatabase(IBDatabase1);
+
+    IBQuery1->SetDatabase(IBDatabase1);
+    IBQuery1->SetTransaction(IBTransaction1);
+    IBQuery1->BufferChunks = 1000;
+
+    DataSource1->SetDataSet(IBQuery1);
+}
+
+TDataModule3::~TDataModule3()
+{
+    // The controls go first, then the query; closing the connection commits the run's work.
+    source_.reset();
+    query_.reset();
+    IBDatabase1->Close();
+    transaction_.reset();
+    database_.reset();
+}

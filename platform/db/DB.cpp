@@ -1,0 +1,301 @@
+#include "DB.h"
+
+#include "rtl/SysUtils.h"
+
+namespace db {
+
+// ---- TField
+
+QString TField::AsString() const
+{
+    dataSet_->CheckActiveForField();
+    const int row = dataSet_->RecNo();
+    return row < 0 ? QString() : dataSet_->CellText(row, index_);
+}
+
+bool TField::IsNull() const
+{
+    const int row = dataSet_->RecNo();
+    return row < 0 || dataSet_->CellIsNull(row, index_);
+}
+
+int TField::AsInteger() const
+{
+    const QString text = AsString();
+    return text.isEmpty() ? 0 : rtl::StrToInt(text);
+}
+
+void TField::SetAsString(const QString& text) { dataSet_->SetCellText(index_, text, false); }
+
+void TField::Clear() { dataSet_->SetCellText(index_, QString(), true); }
+
+// ---- TDataLink and TDataSource
+
+TDataLink::~TDataLink() { SetDataSource(nullptr); }
+
+void TDataLink::SetDataSource(TDataSource* source)
+{
+    if (source_ == source)
+        return;
+    if (source_)
+        std::erase(source_->links_, this);
+    source_ = source;
+    if (source_)
+        source_->links_.push_back(this);
+    ActiveChanged();
+}
+
+TDataSet* TDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+bool TDataLink::Active() const
+{
+    TDataSet* ds = DataSet();
+    return ds && ds->Active();
+}
+
+TDataSource::~TDataSource()
+{
+    SetDataSet(nullptr);
+    for (TDataLink* l : std::vector<TDataLink*>(links_))
+        l->SetDataSource(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet* dataSet)
+{
+    if (dataSet_ == dataSet)
+        return;
+    if (dataSet_)
+        std::erase(dataSet_->sources_, this);
+    dataSet_ = dataSet;
+    if (dataSet_)
+        dataSet_->sources_.push_back(this);
+    notify([](TDataLink* l) { l->ActiveChanged(); });
+}
+
+TDataSetState TDataSource::State() const
+{
+    return dataSet_ ? dataSet_->State() : TDataSetState::dsInactive;
+}
+
+// ---- TDataSet
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+        s->SetDataSet(nullptr);
+}
+
+template <class F> void TDataSet::notify(F f)
+{
+    if (disableCount_ > 0) {
+        changedWhileDisabled_ = true;
+        return;
+    }
+    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+        s->notify(f);
+}
+
+void TDataSet::NotifyActiveChanged() { notify([](TDataLink* l) { l->ActiveChanged(); }); }
+void TDataSet::NotifyDataSetChanged() { notify([](TDataLink* l) { l->DataSetChanged(); }); }
+void TDataSet::NotifyScrolled() { notify([](TDataLink* l) { l->DataSetScrolled(); }); }
+void TDataSet::NotifyRowsAppended(int first, int last)
+{
+    notify([=](TDataLink* l) { l->RowsAppended(first, last); });
+}
+void TDataSet::NotifyRecordChanged() { notify([](TDataLink* l) { l->RecordChanged(); }); }
+void TDataSet::NotifyEditingChanged() { notify([](TDataLink* l) { l->EditingChanged(); }); }
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ > 0 && --disableCount_ == 0 && changedWhileDisabled_) {
+        changedWhileDisabled_ = false;
+        NotifyDataSetChanged();
+    }
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckActiveForField() const { CheckActive(); }
+
+void TDataSet::SetFields(std::vector<ColumnInfo> columns)
+{
+    fields_.clear();
+    for (size_t i = 0; i < columns.size(); ++i)
+        fields_.push_back(std::make_unique<TField>(this, int(i), std::move(columns[i])));
+}
+
+void TDataSet::SetState(TDataSetState state)
+{
+    if (state_ == state)
+        return;
+    const bool activity = (state_ == TDataSetState::dsInactive) != (state == TDataSetState::dsInactive);
+    state_ = state;
+    if (!activity)
+        NotifyEditingChanged();
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    current_ = -1;
+    eof_ = bof_ = true;
+    allFetched_ = false;
+    InternalOpen(); // leaves the data set inactive when it throws
+    state_ = TDataSetState::dsBrowse;
+    if (fetchTo(0)) {
+        current_ = 0;
+        eof_ = false;
+    }
+    NotifyActiveChanged();
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    InternalClose();
+    fields_.clear();
+    state_ = TDataSetState::dsInactive;
+    current_ = -1;
+    eof_ = bof_ = true;
+    allFetched_ = false;
+    NotifyActiveChanged();
+}
+
+bool TDataSet::IsEmpty() const { return HeldRows() == 0 && (allFetched_ || !Active()); }
+
+int TDataSet::RecordCount() const { return Active() ? HeldRows() : 0; }
+
+bool TDataSet::fetchTo(int row)
+{
+    const int before = HeldRows();
+    while (HeldRows() <= row && !allFetched_) {
+        if (!InternalFetch())
+            allFetched_ = true;
+    }
+    const int after = HeldRows();
+    if (after > before)
+        NotifyRowsAppended(before, after - 1);
+    return row < after;
+}
+
+int TDataSet::FetchMore(int count)
+{
+    CheckActive();
+    const int before = HeldRows();
+    fetchTo(before + count - 1);
+    return HeldRows() - before;
+}
+
+void TDataSet::FetchAll()
+{
+    CheckActive();
+    fetchTo(INT32_MAX - 1);
+}
+
+void TDataSet::moveTo(int row)
+{
+    if (row == current_)
+        return;
+    BeforeScroll();
+    current_ = row;
+    NotifyScrolled();
+}
+
+void TDataSet::First()
+{
+    CheckActive();
+    if (HeldRows() > 0 || fetchTo(0))
+        moveTo(0);
+    eof_ = HeldRows() == 0;
+    bof_ = true;
+}
+
+void TDataSet::Last()
+{
+    CheckActive();
+    FetchAll();
+    if (HeldRows() > 0)
+        moveTo(HeldRows() - 1);
+    eof_ = true;
+    bof_ = HeldRows() == 0;
+}
+
+void TDataSet::Next()
+{
+    CheckActive();
+    if (current_ >= 0 && fetchTo(current_ + 1)) {
+        moveTo(current_ + 1);
+        eof_ = bof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void TDataSet::Prior()
+{
+    CheckActive();
+    if (current_ > 0) {
+        moveTo(current_ - 1);
+        eof_ = bof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void TDataSet::MoveBy(int distance)
+{
+    for (; distance > 0 && !eof_; --distance)
+        Next();
+    for (; distance < 0 && !bof_; ++distance)
+        Prior();
+}
+
+void TDataSet::SetRecNo(int row)
+{
+    CheckActive();
+    if (row < 0 || !fetchTo(row))
+        return;
+    moveTo(row);
+    eof_ = bof_ = false;
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    for (const auto& f : fields_)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    if (TField* f = FindField(name))
+        return f;
+    const QString prefix = name_.isEmpty() ? QString() : name_ + QStringLiteral(": ");
+    throw EDatabaseError(QStringLiteral("%1Field '%2' not found").arg(prefix, name));
+}
+
+namespace {
+[[noreturn]] void cannotModify(const TDataSet& ds)
+{
+    const QString prefix = ds.Name().isEmpty() ? QString() : ds.Name() + QStringLiteral(": ");
+    throw EDatabaseError(prefix + QStringLiteral("Cannot modify a read-only dataset"));
+}
+} // namespace
+
+void TDataSet::Edit() { cannotModify(*this); }
+void TDataSet::Insert() { cannotModify(*this); }
+void TDataSet::Append() { cannotModify(*this); }
+void TDataSet::Post() { cannotModify(*this); }
+void TDataSet::Cancel() {}
+void TDataSet::Delete() { cannotModify(*this); }
+void TDataSet::Refresh() { cannotModify(*this); }
+void TDataSet::SetCellText(int, const QString&, bool) { cannotModify(*this); }
+
+} // namespace db

@@ -1,0 +1,219 @@
+#pragma once
+// The data-set core: fields, a current row, states, and the data source that carries a data
+// set's events to the controls bound to it.
+
+#include "FieldText.h"
+#include "rtl/Exception.h"
+
+#include <QString>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// The data layer's own errors: an empty statement, a field that is not there, an operation on a
+// closed data set.
+class EDatabaseError : public rtl::Exception {
+    using Exception::Exception;
+};
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TDataSet;
+class TDataSource;
+
+class TField {
+public:
+    TField(TDataSet* dataSet, int index, ColumnInfo info) : dataSet_(dataSet), index_(index), info_(std::move(info)) {}
+
+    const QString& FieldName() const { return info_.name; }
+    int Index() const { return index_; }
+    TFieldType DataType() const { return info_.fieldType; }
+    const ColumnInfo& Info() const { return info_; }
+    TDataSet* DataSet() const { return dataSet_; }
+
+    // Field text of the current row.
+    QString AsString() const;
+    QString DisplayText() const { return AsString(); }
+    bool IsNull() const;
+    // Throws EConvertError unless the field text is a 32-bit whole number.
+    int AsInteger() const;
+
+    // Editing (data sets that can write): the value of the row being edited or inserted.
+    void SetAsString(const QString& text);
+    void Clear();
+
+    bool Required() const { return required_; }
+    void SetRequired(bool r) { required_ = r; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool r) { readOnly_ = r; }
+
+private:
+    TDataSet* dataSet_;
+    int index_;
+    ColumnInfo info_;
+    bool required_ = false;
+    bool readOnly_ = false;
+};
+
+// What a control bound to a data source is told.
+class TDataLink {
+public:
+    virtual ~TDataLink();
+    void SetDataSource(TDataSource* source);
+    TDataSource* DataSource() const { return source_; }
+    TDataSet* DataSet() const;
+    bool Active() const;
+
+    virtual void ActiveChanged() {}   // opened or closed
+    virtual void DataSetChanged() {}  // rows reloaded or reordered: show everything again
+    virtual void DataSetScrolled() {} // the current row moved
+    virtual void RowsAppended(int /*first*/, int /*last*/) {} // more rows fetched at the end
+    virtual void RecordChanged() {}   // the current row's values changed
+    virtual void EditingChanged() {}  // the state moved between browse, edit and insert
+
+private:
+    TDataSource* source_ = nullptr;
+};
+
+class TDataSource {
+public:
+    TDataSource() = default;
+    explicit TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+    ~TDataSource();
+    TDataSource(const TDataSource&) = delete;
+    TDataSource& operator=(const TDataSource&) = delete;
+
+    void SetDataSet(TDataSet* dataSet);
+    TDataSet* DataSet() const { return dataSet_; }
+    TDataSetState State() const;
+
+private:
+    friend class TDataLink;
+    friend class TDataSet;
+    template <class F> void notify(F f)
+    {
+        // A control may unbind itself while it is told; walk a copy.
+        const auto links = links_;
+        for (TDataLink* l : links)
+            if (std::find(links_.begin(), links_.end(), l) != links_.end())
+                f(l);
+    }
+    TDataSet* dataSet_ = nullptr;
+    std::vector<TDataLink*> links_;
+};
+
+class TDataSet {
+public:
+    explicit TDataSet(QString name = {}) : name_(std::move(name)) {}
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    const QString& Name() const { return name_; }
+    void SetName(const QString& name) { name_ = name; }
+
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+
+    // Navigation. Eof is true after a move past the last row, Bof after a move before the first
+    // (both on an empty data set). Rows are fetched as a move needs them.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    // The current row, counted from 0; -1 with no rows.
+    int RecNo() const { return current_; }
+    // Makes `row` current, fetching up to it where needed.
+    void SetRecNo(int row);
+
+    // Rows held so far (fetched from the server).
+    int RecordCount() const;
+    bool AllFetched() const { return allFetched_; }
+    void FetchAll();
+    // Fetches up to `count` more rows; returns how many came.
+    int FetchMore(int count);
+
+    int FieldCount() const { return int(fields_.size()); }
+    TField* Fields(int index) const { return fields_.at(index).get(); }
+    TField* FindField(const QString& name) const;
+    TField* FieldByName(const QString& name) const; // throws EDatabaseError
+
+    // Field text and null test of any held row (the grid reads rows it shows, not only the current).
+    virtual QString CellText(int row, int column) const = 0;
+    virtual bool CellIsNull(int row, int column) const = 0;
+
+    // No notifications while disabled; enabling again sends one DataSetChanged.
+    void DisableControls() { ++disableCount_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Editing; a data set that cannot write raises EDatabaseError.
+    virtual bool CanModify() const { return false; }
+    virtual void Edit();
+    virtual void Insert();
+    virtual void Append();
+    virtual void Post();
+    virtual void Cancel();
+    virtual void Delete();
+    virtual void Refresh();
+    virtual void SetCellText(int column, const QString& text, bool isNull);
+    // Row being edited or inserted has changes not yet posted.
+    virtual bool Modified() const { return false; }
+
+protected:
+    // Implementations: open the cursor and describe the fields (InternalOpen), fetch one row into
+    // the buffer (returns false at the end), drop everything (InternalClose).
+    virtual void InternalOpen() = 0;
+    virtual bool InternalFetch() = 0;
+    virtual void InternalClose() = 0;
+    virtual int HeldRows() const = 0;
+
+    void CheckActive() const;
+    friend class TField;
+    void CheckActiveForField() const;
+    void SetFields(std::vector<ColumnInfo> columns);
+    void ClearFields() { fields_.clear(); }
+    void SetState(TDataSetState state);
+    void SetCurrent(int row) { current_ = row; }
+    void SetAllFetched(bool all) { allFetched_ = all; }
+    void SetEofBof(bool eof, bool bof) { eof_ = eof; bof_ = bof; }
+
+    // Event delivery to the bound controls.
+    void NotifyActiveChanged();
+    void NotifyDataSetChanged();
+    void NotifyScrolled();
+    void NotifyRowsAppended(int first, int last);
+    void NotifyRecordChanged();
+    void NotifyEditingChanged();
+
+    // Called before the current row moves (a writable data set posts its changes there).
+    virtual void BeforeScroll() {}
+
+private:
+    friend class TDataSource;
+    // Fetches until `row` is held or the result ends; returns whether it is held.
+    bool fetchTo(int row);
+    void moveTo(int row);
+    template <class F> void notify(F f);
+
+    QString name_;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<TDataSource*> sources_;
+    int current_ = -1;
+    bool eof_ = true, bof_ = true;
+    bool allFetched_ = false;
+    int disableCount_ = 0;
+    bool changedWhileDisabled_ = false;
+};
+
+} // namespace db

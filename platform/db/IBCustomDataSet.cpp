@@ -1,0 +1,213 @@
+#include "IBCustomDataSet.h"
+
+#include "IBDatabase.h"
+
+#include <cstring>
+#include <ibase.h>
+
+namespace db {
+
+using namespace Firebird;
+
+// ---- InputMessage
+
+InputMessage::InputMessage(const std::vector<std::optional<QString>>& values)
+{
+    if (values.empty())
+        return;
+    Status st;
+    std::vector<QByteArray> bytes;
+    bytes.reserve(values.size());
+    for (const auto& v : values)
+        bytes.push_back(v ? v->toUtf8() : QByteArray());
+    Ref<IMetadataBuilder> builder(Master()->getMetadataBuilder(&st, unsigned(values.size())));
+    for (unsigned i = 0; i < values.size(); ++i) {
+        builder->setType(&st, i, SQL_VARYING + 1); // nullable
+        builder->setLength(&st, i, unsigned(std::max<qsizetype>(bytes[i].size(), 1)));
+        builder->setCharSet(&st, i, kCharsetUtf8);
+    }
+    meta_.reset(builder->getMetadata(&st));
+    buffer_.assign(meta_->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < values.size(); ++i) {
+        unsigned char* field = buffer_.data() + meta_->getOffset(&st, i);
+        const int16_t null = values[i] ? 0 : -1;
+        std::memcpy(buffer_.data() + meta_->getNullOffset(&st, i), &null, 2);
+        const uint16_t len = uint16_t(bytes[i].size());
+        std::memcpy(field, &len, 2);
+        std::memcpy(field + 2, bytes[i].constData(), len);
+    }
+}
+
+// ---- TIBCustomDataSet
+
+TIBCustomDataSet::TIBCustomDataSet(QString name) : TDataSet(std::move(name)) {}
+
+TIBCustomDataSet::~TIBCustomDataSet()
+{
+    try {
+        Close();
+    } catch (const rtl::Exception& e) {
+        rtl::ReportError(e);
+    }
+    SetDatabase(nullptr);
+    SetTransaction(nullptr);
+}
+
+void TIBCustomDataSet::SetDatabase(TIBDatabase* database)
+{
+    if (database_ == database)
+        return;
+    Close();
+    if (database_)
+        std::erase(database_->dataSets_, this);
+    database_ = database;
+    if (database_) {
+        database_->dataSets_.push_back(this);
+        if (!transaction_ && database_->DefaultTransaction())
+            SetTransaction(database_->DefaultTransaction());
+    }
+}
+
+void TIBCustomDataSet::SetTransaction(TIBTransaction* transaction)
+{
+    if (transaction_ == transaction)
+        return;
+    Close();
+    if (transaction_)
+        std::erase(transaction_->dataSets_, this);
+    transaction_ = transaction;
+    if (transaction_)
+        transaction_->dataSets_.push_back(this);
+}
+
+IAttachment* TIBCustomDataSet::Attachment() const { return database_ ? database_->Handle() : nullptr; }
+
+ITransaction* TIBCustomDataSet::TransactionHandle() const
+{
+    return transaction_ ? transaction_->Handle() : nullptr;
+}
+
+void TIBCustomDataSet::EnsureTransaction()
+{
+    if (!database_)
+        throw EDatabaseError(Name() + QStringLiteral(": Database not assigned"));
+    if (!transaction_)
+        throw EDatabaseError(Name() + QStringLiteral(": Transaction not assigned"));
+    database_->Open();
+    if (!transaction_->InTransaction())
+        transaction_->StartTransaction();
+}
+
+namespace {
+
+Ref<IStatement> prepare(IAttachment* att, ITransaction* tra, const QString& sql)
+{
+    Status st;
+    const QByteArray text = sql.toUtf8();
+    return Ref<IStatement>(att->prepare(&st, tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V5,
+                                        IStatement::PREPARE_PREFETCH_METADATA));
+}
+
+bool isSelect(unsigned type)
+{
+    return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+}
+
+std::vector<std::optional<QString>> valuesFor(const QStringList& markers,
+                                              const std::function<const TParam*(const QString&)>& lookup)
+{
+    std::vector<std::optional<QString>> values;
+    values.reserve(markers.size());
+    for (const QString& m : markers) {
+        const TParam* p = lookup(m);
+        if (p && !p->IsNull())
+            values.emplace_back(p->AsString());
+        else
+            values.emplace_back(std::nullopt);
+    }
+    return values;
+}
+
+} // namespace
+
+void TIBCustomDataSet::InternalOpen()
+{
+    EnsureTransaction();
+    const QString text = StatementText();
+    if (text.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Empty query"));
+    const ParsedStatement parsed = ParseParams(text);
+    Status st;
+    Ref<IStatement> stmt = prepare(Attachment(), TransactionHandle(), parsed.text);
+    InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
+
+    if (!isSelect(stmt->getType(&st))) {
+        stmt->execute(&st, TransactionHandle(), input.Metadata(), input.Buffer(), nullptr, nullptr);
+        rowsAffected_ = int(stmt->getAffectedRecords(&st));
+        transaction_->CommitRetaining();
+        columns_.clear();
+        rows_.Reset(0, 1);
+        SetFields({});
+        SetAllFetched(true);
+        return;
+    }
+
+    Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
+    std::vector<ColumnInfo> columns = DescribeColumns(out.get());
+    Ref<IResultSet> cursor(stmt->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+    rows_.Reset(out->getMessageLength(&st), size_t(BufferChunks));
+    columns_ = columns;
+    statement_ = std::move(stmt);
+    cursor_ = std::move(cursor);
+    SetFields(std::move(columns));
+    rowsAffected_ = 0;
+}
+
+bool TIBCustomDataSet::InternalFetch()
+{
+    if (!cursor_)
+        return false;
+    Status st;
+    if (cursor_->fetchNext(&st, rows_.Next()) == IStatus::RESULT_OK) {
+        rows_.Commit();
+        return true;
+    }
+    // The result is exhausted: give the server its cursor back, keep the rows.
+    Ref<IResultSet> cursor = std::move(cursor_);
+    cursor->close(&st);
+    cursor.release();
+    return false;
+}
+
+int TIBCustomDataSet::ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values)
+{
+    EnsureTransaction();
+    Status st;
+    Ref<IStatement> stmt = prepare(Attachment(), TransactionHandle(), sql);
+    InputMessage input(values);
+    stmt->execute(&st, TransactionHandle(), input.Metadata(), input.Buffer(), nullptr, nullptr);
+    const int affected = int(stmt->getAffectedRecords(&st));
+    transaction_->CommitRetaining();
+    return affected;
+}
+
+void TIBCustomDataSet::InternalClose()
+{
+    // Handles are let go even when the server cannot be told (a lost connection).
+    cursor_.reset();
+    statement_.reset();
+    columns_.clear();
+    rows_.Reset(0, 1);
+}
+
+QString TIBCustomDataSet::CellText(int row, int column) const
+{
+    return FieldText(columns_[column], rows_.Row(size_t(row)));
+}
+
+bool TIBCustomDataSet::CellIsNull(int row, int column) const
+{
+    return ColumnIsNull(columns_[column], rows_.Row(size_t(row)));
+}
+
+} // namespace db

@@ -1,0 +1,83 @@
+#pragma once
+// A data set whose rows come from a Firebird statement: prepared in dialect 1, parameters bound as
+// text, rows fetched as they are needed into a buffer of native rows.
+
+#include "DB.h"
+#include "Firebird.h"
+#include "Params.h"
+#include "RowBuffer.h"
+
+#include <optional>
+
+namespace db {
+
+class TIBDatabase;
+class TIBTransaction;
+
+class TIBCustomDataSet : public TDataSet {
+public:
+    explicit TIBCustomDataSet(QString name = {});
+    ~TIBCustomDataSet() override;
+
+    void SetDatabase(TIBDatabase* database);
+    TIBDatabase* Database() const { return database_; }
+    void SetTransaction(TIBTransaction* transaction);
+    TIBTransaction* Transaction() const { return transaction_; }
+
+    // Rows by which the buffer grows.
+    int BufferChunks = 1000;
+
+    QString CellText(int row, int column) const override;
+    bool CellIsNull(int row, int column) const override;
+
+    // Rows the last non-SELECT statement changed.
+    int RowsAffected() const { return rowsAffected_; }
+    // Bytes the row buffer holds.
+    size_t BufferBytes() const { return rows_.BytesReserved(); }
+
+protected:
+    // The statement to run and the value of each parameter name.
+    virtual QString StatementText() const = 0;
+    virtual const TParam* ParamValue(const QString& name) const = 0;
+
+    void InternalOpen() override;
+    bool InternalFetch() override;
+    void InternalClose() override;
+    int HeldRows() const override { return int(rows_.Count()); }
+
+    // Runs a statement that returns no rows, with text values (nullopt for null), in the data
+    // set's transaction, and commits retaining so the change is durable at once. Returns the
+    // rows it changed.
+    int ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values);
+    // Opens the connection and starts the transaction where needed.
+    void EnsureTransaction();
+
+    const std::vector<ColumnInfo>& Columns() const { return columns_; }
+    RowBuffer& Rows() { return rows_; }
+    const RowBuffer& Rows() const { return rows_; }
+    Firebird::IAttachment* Attachment() const;
+    Firebird::ITransaction* TransactionHandle() const;
+
+private:
+    Ref<Firebird::IStatement> statement_;
+    Ref<Firebird::IResultSet> cursor_;
+    std::vector<ColumnInfo> columns_;
+    RowBuffer rows_;
+    TIBDatabase* database_ = nullptr;
+    TIBTransaction* transaction_ = nullptr;
+    int rowsAffected_ = 0;
+};
+
+// The message of text-or-null input values for a prepared statement.
+class InputMessage {
+public:
+    explicit InputMessage(const std::vector<std::optional<QString>>& values);
+    Firebird::IMessageMetadata* Metadata() const { return meta_.get(); }
+    void* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
+
+private:
+    Ref<Firebird::IMessageMetadata> meta_;
+    std::vector<unsigned char> buffer_;
+};
+
+} // namespace db

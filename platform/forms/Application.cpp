@@ -1,0 +1,173 @@
+#include "Application.h"
+
+#include "Fonts.h"
+#include "Form.h"
+#include "rtl/Exception.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <ranges>
+
+namespace forms {
+
+namespace {
+
+// Handlers running since the innermost event loop began.
+int handlerDepth = 0;
+
+std::function<void(const QString&)>& errorBoxHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+class DepthGuard {
+public:
+    DepthGuard() { ++handlerDepth; }
+    ~DepthGuard() { --handlerDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+TApplication theApplication;
+
+} // namespace
+
+TApplication* Application = &theApplication;
+
+bool Dispatch(const std::function<void()>& handler)
+{
+    if (!handler)
+        return true;
+    // The message is copied out before the box opens: the box runs an event loop, and the handler's
+    // frame is gone by then.
+    QString error;
+    try {
+        DepthGuard guard;
+        handler();
+        return true;
+    } catch (const rtl::Exception& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("Unknown error");
+    }
+    ShowErrorBox(error);
+    return false;
+}
+
+bool RunHandler(const std::function<void()>& handler)
+{
+    if (handlerDepth == 0)
+        return Dispatch(handler);
+    if (handler)
+        handler();
+    return true;
+}
+
+EventLoopScope::EventLoopScope() : savedDepth_(handlerDepth) { handlerDepth = 0; }
+
+EventLoopScope::~EventLoopScope() { handlerDepth = savedDepth_; }
+
+void ShowErrorBox(const QString& message)
+{
+    QString text = message;
+    if (!text.isEmpty() && text.back() > QChar('.'))
+        text += QChar('.');
+    if (errorBoxHook()) {
+        errorBoxHook()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, Application->Title(), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    EventLoopScope scope;
+    box.exec();
+}
+
+void SetErrorBoxHook(std::function<void(const QString&)> hook) { errorBoxHook() = std::move(hook); }
+
+TApplication::~TApplication()
+{
+    // At static destruction Qt may be gone already. Run has destroyed everything in a normal run;
+    // whatever is left is abandoned rather than destroyed against a dead toolkit.
+    (void)ownedApp_.release();
+}
+
+void TApplication::Initialize(int& argc, char** argv)
+{
+    if (!QCoreApplication::instance())
+        ownedApp_ = std::make_unique<QApplication>(argc, argv);
+    // Only the main window's closing ends the program; hidden windows do not count.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(MsSansSerif(11));
+    rtl::SetErrorReporter([](const rtl::Exception& e) { ShowErrorBox(e.Message()); });
+}
+
+void TApplication::registerForm(TForm* form, std::function<void()> resetGlobal)
+{
+    forms_.push_back({form, std::move(resetGlobal)});
+    if (!mainForm_)
+        mainForm_ = form;
+}
+
+void TApplication::startForm(TForm* form)
+{
+    form->ApplyTabOrder();
+    Dispatch([form] { form->FormCreate(); });
+}
+
+int TApplication::Run()
+{
+    if (mainForm_ && !terminated_) {
+        mainForm_->Show();
+        if (!terminated_) {
+            QEventLoop loop;
+            runLoop_ = &loop;
+            EventLoopScope scope;
+            loop.exec();
+        }
+    }
+    DestroyAll();
+    if (ownedApp_) {
+        // Data modules report late errors through the error box, so the toolkit goes last.
+        rtl::SetErrorReporter({});
+        ownedApp_.reset();
+    }
+    return 0;
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (runLoop_)
+        runLoop_->exit(0);
+}
+
+void TApplication::DestroyAll()
+{
+    // Taken out first: a destructor may create or reach windows through their globals.
+    auto forms = std::move(forms_);
+    forms_.clear();
+    for (auto& created : std::views::reverse(forms)) {
+        delete created.form.data();
+        created.resetGlobal();
+    }
+    auto modules = std::move(modules_);
+    modules_.clear();
+    for (auto& destroy : std::views::reverse(modules))
+        destroy();
+    mainForm_.clear();
+    terminated_ = false;
+}
+
+QString TApplication::Title() const
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+} // namespace forms

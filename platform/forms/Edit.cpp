@@ -1,0 +1,7 @@
+#include "Edit.h"
+
+namespace forms {
+
+TEdit::TEdit(QWidget* parent) : TControl<QLineEdit>(parent) {}
+
+} // namespace forms

@@ -1,0 +1,3 @@
+SELECT find, fcim, fev, fkatind
+FROM filmek
+ORDER BY find

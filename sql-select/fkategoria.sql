@@ -1,0 +1,3 @@
+SELECT fkatind, fkleir
+FROM fkategoria
+ORDER BY fkatind

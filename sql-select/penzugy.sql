@@ -1,0 +1,3 @@
+SELECT pind, arosszeg, arlejar
+FROM penzugy
+ORDER BY pind

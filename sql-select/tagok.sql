@@ -1,0 +1,3 @@
+SELECT tind, tveznev, tkernev, tszuleve, tlakcim, tregeve
+FROM tagok
+ORDER BY tind
