@@ -1,0 +1,94 @@
+#include "TestDatabase.h"
+
+#include "DatabaseSetup.h"
+#include "db/IBDatabase.h"
+#include "db/IBQuery.h"
+
+#include <QFile>
+#include <QtTest>
+
+QString SourceDir() { return QStringLiteral(QUENDRA_SOURCE_DIR); }
+
+namespace {
+
+// Creating a database costs a second or two (forced writes); copying a template costs nothing.
+QString templateFor(TestShop::Content content)
+{
+    static QTemporaryDir templates;
+    const QString path = templates.filePath(content == TestShop::Demo ? "demo.gdb" : "empty.gdb");
+    if (!QFile::exists(path))
+        CreateQuendraDatabase(path, content == TestShop::Demo);
+    return path;
+}
+
+} // namespace
+
+TestShop::TestShop(Content content, bool withQueryFiles) : previousDir_(QDir::currentPath())
+{
+    QVERIFY2(dir_.isValid(), "temporary folder");
+    QFile::copy(templateFor(content), databasePath());
+    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    if (withQueryFiles) {
+        QDir().mkpath(path("sql-select"));
+        const QDir source(SourceDir() + "/sql-select");
+        for (const QString& f : source.entryList({"*.sql"}, QDir::Files))
+            QFile::copy(source.filePath(f), path("sql-select/" + f));
+    }
+    QDir::setCurrent(dir_.path());
+}
+
+TestShop::~TestShop() { QDir::setCurrent(previousDir_); }
+
+void TestShop::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(path(name));
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+namespace {
+struct Connection {
+    db::TIBDatabase database;
+    db::TIBTransaction transaction;
+    db::TIBQuery query;
+    explicit Connection(const QString& path)
+    {
+        database.DatabaseName = path;
+        database.Params << "user_name=sysdba";
+        transaction.SetDefaultDatabase(&database);
+        database.SetDefaultTransaction(&transaction);
+        query.SetDatabase(&database);
+        query.SetTransaction(&transaction);
+    }
+};
+} // namespace
+
+QString TestShop::exec(const QStringList& statements) const
+{
+    Connection c(databasePath());
+    QString result;
+    for (const QString& sql : statements) {
+        c.query.SQL()->Assign({sql});
+        c.query.Open();
+        result = c.query.FieldCount() > 0 && !c.query.IsEmpty() ? c.query.Fields(0)->AsString() : QString();
+    }
+    c.database.Close();
+    return result;
+}
+
+QStringList TestShop::rows(const QString& select) const
+{
+    Connection c(databasePath());
+    c.query.SQL()->Assign({select});
+    c.query.Open();
+    QStringList out;
+    for (; !c.query.Eof(); c.query.Next()) {
+        QStringList fields;
+        for (int i = 0; i < c.query.FieldCount(); ++i)
+            fields << c.query.Fields(i)->AsString();
+        out << fields.join('|');
+    }
+    c.database.Close();
+    return out;
+}

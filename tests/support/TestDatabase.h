@@ -1,0 +1,35 @@
+#pragma once
+// A fresh Quendra database for each test: a temporary folder that becomes the current directory,
+// holding database.gdb (copied from a template made once per test program), the query files,
+// and nothing else unless the test puts it there.
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class TestShop {
+public:
+    enum Content { Empty, Demo };
+    explicit TestShop(Content content = Demo, bool withQueryFiles = true);
+    ~TestShop();
+
+    QString dir() const { return dir_.path(); }
+    QString databasePath() const { return dir_.filePath(QStringLiteral("database.gdb")); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes) const;
+
+    // Runs statements on a connection of its own (committed at once); returns the first column of
+    // the first row of the last statement when it is a SELECT.
+    QString exec(const QStringList& statements) const;
+    QString scalar(const QString& select) const { return exec({select}); }
+    // All rows of a SELECT, fields joined by '|'.
+    QStringList rows(const QString& select) const;
+
+private:
+    QTemporaryDir dir_;
+    QString previousDir_;
+};
+
+// The folder of the repository's query files.
+QString SourceDir();
