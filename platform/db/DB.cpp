@@ -1,6 +1,10 @@
 #include "DB.h"
 
+#include "rtl/Busy.h"
 #include "rtl/SysUtils.h"
+
+#include <optional>
+#include <utility>
 
 namespace db {
 
@@ -87,30 +91,74 @@ TDataSet::~TDataSet()
 
 template <class F> void TDataSet::notify(F f)
 {
-    if (disableCount_ > 0) {
-        changedWhileDisabled_ = true;
-        return;
-    }
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->notify(f);
 }
 
-void TDataSet::NotifyActiveChanged() { notify([](TDataLink* l) { l->ActiveChanged(); }); }
-void TDataSet::NotifyDataSetChanged() { notify([](TDataLink* l) { l->DataSetChanged(); }); }
-void TDataSet::NotifyScrolled() { notify([](TDataLink* l) { l->DataSetScrolled(); }); }
+void TDataSet::NotifyActiveChanged()
+{
+    if (disableCount_ > 0)
+        pendingChange_ = true;
+    else
+        notify([](TDataLink* l) { l->ActiveChanged(); });
+}
+
+void TDataSet::NotifyDataSetChanged()
+{
+    if (disableCount_ > 0)
+        pendingChange_ = true;
+    else
+        notify([](TDataLink* l) { l->DataSetChanged(); });
+}
+
+void TDataSet::NotifyScrolled()
+{
+    if (disableCount_ > 0)
+        pendingScroll_ = true;
+    else
+        notify([](TDataLink* l) { l->DataSetScrolled(); });
+}
+
 void TDataSet::NotifyRowsAppended(int first, int last)
 {
-    notify([=](TDataLink* l) { l->RowsAppended(first, last); });
+    if (disableCount_ > 0) {
+        if (pendingAppendFrom_ < 0)
+            pendingAppendFrom_ = first;
+    } else {
+        notify([=](TDataLink* l) { l->RowsAppended(first, last); });
+    }
 }
-void TDataSet::NotifyRecordChanged() { notify([](TDataLink* l) { l->RecordChanged(); }); }
-void TDataSet::NotifyEditingChanged() { notify([](TDataLink* l) { l->EditingChanged(); }); }
+
+void TDataSet::NotifyRecordChanged()
+{
+    if (disableCount_ > 0)
+        pendingChange_ = true;
+    else
+        notify([](TDataLink* l) { l->RecordChanged(); });
+}
+
+void TDataSet::NotifyEditingChanged()
+{
+    if (disableCount_ > 0)
+        pendingChange_ = true;
+    else
+        notify([](TDataLink* l) { l->EditingChanged(); });
+}
 
 void TDataSet::EnableControls()
 {
-    if (disableCount_ > 0 && --disableCount_ == 0 && changedWhileDisabled_) {
-        changedWhileDisabled_ = false;
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    const int appendFrom = std::exchange(pendingAppendFrom_, -1);
+    const bool scroll = std::exchange(pendingScroll_, false);
+    if (std::exchange(pendingChange_, false)) {
         NotifyDataSetChanged();
+        return;
     }
+    if (appendFrom >= 0 && appendFrom < HeldRows())
+        NotifyRowsAppended(appendFrom, HeldRows() - 1);
+    if (scroll)
+        NotifyScrolled();
 }
 
 void TDataSet::CheckActive() const
@@ -174,6 +222,12 @@ int TDataSet::RecordCount() const { return Active() ? HeldRows() : 0; }
 bool TDataSet::fetchTo(int row)
 {
     const int before = HeldRows();
+    if (row < before || allFetched_)
+        return row < before;
+    // A single row costs nothing to wait for; more may take a while.
+    std::optional<rtl::BusyScope> busy;
+    if (row - before > 100)
+        busy.emplace();
     while (HeldRows() <= row && !allFetched_) {
         if (!InternalFetch())
             allFetched_ = true;

@@ -151,7 +151,7 @@ public:
     virtual QString CellText(int row, int column) const = 0;
     virtual bool CellIsNull(int row, int column) const = 0;
 
-    // No notifications while disabled; enabling again sends one DataSetChanged.
+    // No notifications while disabled; enabling again tells the controls what changed meanwhile.
     void DisableControls() { ++disableCount_; }
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
@@ -213,7 +213,10 @@ private:
     bool eof_ = true, bof_ = true;
     bool allFetched_ = false;
     int disableCount_ = 0;
-    bool changedWhileDisabled_ = false;
+    // What happened while the controls were disabled, told to them in one go afterwards.
+    int pendingAppendFrom_ = -1;
+    bool pendingScroll_ = false;
+    bool pendingChange_ = false;
 };
 
 } // namespace db

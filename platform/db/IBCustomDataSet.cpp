@@ -1,6 +1,7 @@
 #include "IBCustomDataSet.h"
 
 #include "IBDatabase.h"
+#include "rtl/Busy.h"
 
 #include <cstring>
 #include <ibase.h>
@@ -132,6 +133,7 @@ std::vector<std::optional<QString>> valuesFor(const QStringList& markers,
 
 void TIBCustomDataSet::InternalOpen()
 {
+    rtl::BusyScope busy;
     EnsureTransaction();
     const QString text = StatementText();
     if (text.trimmed().isEmpty())
@@ -181,6 +183,7 @@ bool TIBCustomDataSet::InternalFetch()
 
 int TIBCustomDataSet::ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values)
 {
+    rtl::BusyScope busy;
     EnsureTransaction();
     Status st;
     Ref<IStatement> stmt = prepare(Attachment(), TransactionHandle(), sql);

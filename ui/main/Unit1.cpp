@@ -1,0 +1,308 @@
+#include "Unit1.h"
+
+#include "Unit3.h"
+#include "forms/Dialogs.h"
+#include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
+
+using namespace forms;
+
+TForm1* Form1 = nullptr;
+QString CurrentTable;
+QString CurrentKeyField;
+QString SelectedKey;
+
+namespace {
+
+TButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int tabOrder,
+                    std::function<void()> onClick)
+{
+    auto* b = new TButton(parent);
+    b->SetCaption(caption);
+    b->SetBounds(left, top, width, 25);
+    b->SetTabOrder(tabOrder);
+    b->OnClick = std::move(onClick);
+    return b;
+}
+
+TMenuItem* makeItem(QObject* owner, const QString& caption, std::function<void()> onClick = {})
+{
+    auto* item = new TMenuItem(owner);
+    item->SetCaption(caption);
+    item->OnClick = std::move(onClick);
+    return item;
+}
+
+} // namespace
+
+TForm1::TForm1()
+{
+    SetCaption(QStringLiteral("Quendra"));
+    SetBorderStyle(bsSingle);
+
+    MainMenu1 = new TMainMenu(this);
+    File1 = makeItem(MainMenu1, QStringLiteral("File"));
+    Kilps1 = makeItem(File1, QStringLiteral("Kilépés"), [this] { Kilps1Click(); });
+    File1->Add(Kilps1);
+    About1 = makeItem(MainMenu1, QStringLiteral("About"));
+    Hasznlat1 = makeItem(About1, QStringLiteral("Használat"), [this] { Hasznlat1Click(); });
+    Nvjegy1 = makeItem(About1, QStringLiteral("Névjegy"), [this] { Nvjegy1Click(); });
+    About1->Add(Hasznlat1);
+    About1->Add(Nvjegy1);
+    MainMenu1->Add(File1);
+    MainMenu1->Add(About1);
+    SetMenu(MainMenu1);
+    SetClientSize(798, 556);
+
+    Panel1 = new TPanel(Client());
+    Panel1->SetCaption(QStringLiteral("Panel1"));
+    Panel1->SetBounds(0, 0, 798, 556);
+    Panel1->SetTabOrder(0);
+    Panel2 = new TPanel(Client());
+    Panel2->SetBounds(8, 8, 681, 537);
+    Panel2->SetTabOrder(1);
+    Panel3 = new TPanel(Client());
+    Panel3->SetBounds(696, 8, 97, 537);
+    Panel3->SetTabOrder(2);
+
+    Label1 = new TLabel(Panel2);
+    Label1->SetCaption(QStringLiteral("Nyilvántartás"));
+    Label1->SetFontHeight(16);
+    Label1->SetBounds(8, 8, 97, 20);
+    Button7 = makeButton(Panel2, QStringLiteral("Új felvétele"), 176, 8, 105, 1, [this] { Button7Click(); });
+    Button8 = makeButton(Panel2, QStringLiteral("Módosítás"), 288, 8, 105, 2, [this] { Button8Click(); });
+    Button9 = makeButton(Panel2, QStringLiteral("Törlés"), 400, 8, 105, 3, [this] { Button9Click(); });
+    Button14 = makeButton(Panel2, QStringLiteral("Visszahozva"), 512, 8, 105, 5, [this] { Button14Click(); });
+    Label2 = new TLabel(Panel2);
+    Label2->SetBounds(24, 48, 32, 13);
+    Label2->SetAutoSize(true);
+    Label2->SetCaption(QStringLiteral("Label2"));
+    Edit1 = new TEdit(Panel2);
+    Edit1->SetBounds(152, 56, 401, 21);
+    Edit1->SetTabOrder(6);
+    Button13 = makeButton(Panel2, QStringLiteral("Keresés"), 560, 56, 105, 4, [this] { Button13Click(); });
+    DBGrid1 = new TDBGrid(Panel2);
+    DBGrid1->SetBounds(8, 88, 665, 441);
+    DBGrid1->SetTabOrder(0);
+    DBGrid1->SetDataSource(DataModule3->DataSource1);
+
+    Button1 = makeButton(Panel3, QStringLiteral("Filmek"), 8, 8, 81, 0, [this] { Button1Click(); });
+    Button2 = makeButton(Panel3, QStringLiteral("Ügyfelek"), 8, 40, 81, 1, [this] { Button2Click(); });
+    Button5 = makeButton(Panel3, QStringLiteral("Film kategóriák"), 8, 72, 81, 5, [this] { Button5Click(); });
+    Button6 = makeButton(Panel3, QStringLiteral("Ár kategóriák"), 8, 104, 81, 4, [this] { Button6Click(); });
+    Button3 = makeButton(Panel3, QStringLiteral("Kölcsönzések"), 8, 168, 81, 2, [this] { Button3Click(); });
+    Button11 = makeButton(Panel3, QStringLiteral("Kint lévő filmek"), 8, 200, 81, 6, [this] { Button11Click(); });
+    Button10 = makeButton(Panel3, QStringLiteral("Elmaradások"), 8, 232, 81, 7, [this] { Button10Click(); });
+    Button4 = makeButton(Panel3, QStringLiteral("Kilép"), 8, 504, 81, 3, [this] { Button4Click(); });
+}
+
+void TForm1::FormCreate()
+{
+    Form1->SetPosition(100, 80);
+    CurrentTable = QStringLiteral("filmek");
+    CurrentKeyField = QStringLiteral("find");
+    Label2->SetCaption(QStringLiteral("Filmek"));
+    DataModule3->IBDatabase1->Open();
+    DataModule3->IBQuery1->SQL()->LoadFromFile(QStringLiteral("sql-select\\filmek.sql"));
+    DataModule3->IBQuery1->Open();
+    Button14->SetEnabled(false);
+}
+
+// ---- Views
+
+void TForm1::SetRecordCommands(bool enabled)
+{
+    Button7->SetEnabled(enabled);
+    Button8->SetEnabled(enabled);
+    Button9->SetEnabled(enabled);
+}
+
+void TForm1::ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile,
+                           const QString& table, const QString& keyField)
+{
+    Label2->SetCaption(caption);
+    Button14->SetEnabled(returnedEnabled);
+    SetRecordCommands(true);
+    DataModule3->IBQuery1->Close();
+    DataModule3->IBQuery1->SQL()->LoadFromFile(queryFile);
+    CurrentTable = table;
+    CurrentKeyField = keyField;
+    DataModule3->IBQuery1->Open();
+}
+
+void TForm1::Button1Click()
+{
+    ShowTableView(QStringLiteral("Filmek"), false, QStringLiteral("sql-select\\filmek.sql"), QStringLiteral("filmek"),
+                  QStringLiteral("find"));
+}
+
+void TForm1::Button2Click()
+{
+    ShowTableView(QStringLiteral("Ügyfelek"), false, QStringLiteral("sql-select\\tagok.sql"), QStringLiteral("tagok"),
+                  QStringLiteral("tind"));
+}
+
+void TForm1::Button5Click()
+{
+    ShowTableView(QStringLiteral("Film kategóriák"), false, QStringLiteral("sql-select\\fkategoria.sql"),
+                  QStringLiteral("fkategoria"), QStringLiteral("fkatind"));
+}
+
+void TForm1::Button6Click()
+{
+    ShowTableView(QStringLiteral("Ár kategóriák"), false, QStringLiteral("sql-select\\penzugy.sql"),
+                  QStringLiteral("penzugy"), QStringLiteral("pind"));
+}
+
+void TForm1::Button3Click()
+{
+    ShowTableView(QStringLiteral("Kölcsönzések"), true, QStringLiteral("sql-select\\kolcsonzes.sql"),
+                  QStringLiteral("kolcsonzes"), QStringLiteral("kind"));
+}
+
+void TForm1::Button11Click()
+{
+    Label2->SetCaption(QStringLiteral("Kint lévő filmek"));
+    SetRecordCommands(false);
+    Button14->SetEnabled(false);
+    CurrentTable = QStringLiteral("kolcsonzes");
+    DataModule3->IBQuery1->Close();
+    DataModule3->IBQuery1->SQL()->Clear();
+    DataModule3->IBQuery1->SQL()->LoadFromFile(QStringLiteral("sql-select/kintlevof.sql"));
+    DataModule3->IBQuery1->Open();
+}
+
+void TForm1::Button10Click()
+{
+    const rtl::TDateTime now = rtl::Now();
+    Label2->SetCaption(QStringLiteral("Elmaradások"));
+    SetRecordCommands(false);
+    Button14->SetEnabled(false);
+    CurrentTable = QStringLiteral("kolcsonzes");
+    db::TIBQuery* q = DataModule3->IBQuery1;
+    q->Close();
+    q->SQL()->Clear();
+    q->SQL()->Add(QStringLiteral("SELECT kind,TVEZNEV,TKERNEV,FCIM,kdatum,AROSSZEG,ARLEJAR"));
+    q->SQL()->Add(QStringLiteral("FROM KOLCSONZES,FILMEK,TAGOK,penzugy"));
+    q->SQL()->Add(QStringLiteral("WHERE KOLCSONZES.FIND=FILMEK.FIND AND KOLCSONZES.TIND=TAGOK.TIND"));
+    q->SQL()->Add(QStringLiteral("And KOLCSONZES.PIND=PENZUGY.PIND and visszahozva is null"));
+    // The moment is the program's own text, the statement's only value.
+    q->SQL()->Add(QStringLiteral("and kdlejar <= \"") + rtl::DateTimeToStr(now) + QStringLiteral("\""));
+    q->SQL()->Add(QStringLiteral("order by kind;"));
+    q->Open();
+}
+
+// ---- Record commands
+
+// Names that go into a statement's text come from the program's own tables and keys only.
+QString TForm1::ProgramName(const QString& name)
+{
+    static const QStringList names = {"filmek", "tagok", "fkategoria", "penzugy", "kolcsonzes",
+                                      "find",   "tind",  "fkatind",    "pind",    "kind"};
+    if (!names.contains(name))
+        throw rtl::Exception(QStringLiteral("Ismeretlen tábla vagy mező: %1").arg(name));
+    return name;
+}
+
+forms::TButton* TForm1::ViewButtonOf(const QString& table) const
+{
+    if (table == QLatin1String("filmek"))
+        return Button1;
+    if (table == QLatin1String("tagok"))
+        return Button2;
+    if (table == QLatin1String("fkategoria"))
+        return Button5;
+    if (table == QLatin1String("penzugy"))
+        return Button6;
+    if (table == QLatin1String("kolcsonzes"))
+        return Button3;
+    return nullptr;
+}
+
+void TForm1::Button7Click() {}
+
+void TForm1::Button8Click() {}
+
+void TForm1::Button9Click()
+{
+    Button14->SetEnabled(false);
+    SelectedKey = DBGrid1->FirstColumnText();
+    if (SelectedKey.isEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Tényleg törli a bejegyzést?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return;
+    db::TIBQuery* q = DataModule3->IBQuery1;
+    q->Close();
+    q->SQL()->Clear();
+    q->SQL()->Add(QStringLiteral("DELETE FROM ") + ProgramName(CurrentTable));
+    q->SQL()->Add(QStringLiteral("WHERE ") + ProgramName(CurrentKeyField) + QStringLiteral(" = :key"));
+    q->ParamByName(QStringLiteral("key"))->SetAsString(SelectedKey);
+    q->Open();
+    if (TButton* view = ViewButtonOf(CurrentTable))
+        view->Click();
+}
+
+void TForm1::Button14Click()
+{
+    const QString stamp = rtl::DateTimeToStr(rtl::Now());
+    SelectedKey = DBGrid1->FirstColumnText();
+    db::TIBQuery* q = DataModule3->IBQuery1;
+    q->Close();
+    q->SQL()->Clear();
+    q->SQL()->Add(QStringLiteral("UPDATE ") + ProgramName(CurrentTable));
+    q->SQL()->Add(QStringLiteral("SET visszahozva = :stamp"));
+    q->SQL()->Add(QStringLiteral("WHERE kind = :key AND visszahozva IS NULL"));
+    q->ParamByName(QStringLiteral("stamp"))->SetAsString(stamp);
+    q->ParamByName(QStringLiteral("key"))->SetAsString(SelectedKey);
+    q->Open();
+    Button3->Click();
+}
+
+// ---- Search
+
+void TForm1::Button13Click()
+{
+    const QString text = Edit1->Text();
+    bool matched = false;
+    db::TIBQuery* q = DataModule3->IBQuery1;
+    q->First();
+    // The grid follows once, when the search has ended.
+    TWaitCursor wait;
+    q->DisableControls();
+    struct EnableAtEnd {
+        db::TDataSet* ds;
+        ~EnableAtEnd() { ds->EnableControls(); }
+    } enableAtEnd{q};
+    q->FetchAll();
+    q->First();
+    if (q->IsEmpty())
+        return;
+    const int n = q->RecordCount();
+    const int fields = q->FieldCount();
+    for (int i = 0; i < n; ++i) {
+        for (int f = 0; f < fields; ++f)
+            if (q->Fields(f)->AsString() == text)
+                matched = true;
+        if (matched)
+            break;
+        q->Next();
+    }
+}
+
+// ---- Exit and menu
+
+void TForm1::Button4Click()
+{
+    DataModule3->IBDatabase1->Close();
+    Close();
+}
+
+void TForm1::Kilps1Click()
+{
+    DataModule3->IBDatabase1->Close();
+    Close();
+}
+
+void TForm1::Hasznlat1Click() {}
+
+void TForm1::Nvjegy1Click() {}

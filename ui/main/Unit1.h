@@ -1,0 +1,79 @@
+#pragma once
+// The main window: one grid listing the current view, a button per view, the record commands,
+// the search row, the exit button and the menu.
+
+#include "forms/DBGrid.h"
+#include "forms/Forms.h"
+
+class TForm1 : public forms::TForm {
+    Q_OBJECT
+public:
+    TForm1();
+
+    forms::TMainMenu* MainMenu1;
+    forms::TMenuItem* File1;
+    forms::TMenuItem* Kilps1;
+    forms::TMenuItem* About1;
+    forms::TMenuItem* Hasznlat1;
+    forms::TMenuItem* Nvjegy1;
+
+    forms::TPanel* Panel1;
+    forms::TPanel* Panel2;
+    forms::TPanel* Panel3;
+    forms::TLabel* Label1;
+    forms::TButton* Button7;
+    forms::TButton* Button8;
+    forms::TButton* Button9;
+    forms::TButton* Button14;
+    forms::TLabel* Label2;
+    forms::TEdit* Edit1;
+    forms::TButton* Button13;
+    forms::TDBGrid* DBGrid1;
+    forms::TButton* Button1;
+    forms::TButton* Button2;
+    forms::TButton* Button5;
+    forms::TButton* Button6;
+    forms::TButton* Button3;
+    forms::TButton* Button11;
+    forms::TButton* Button10;
+    forms::TButton* Button4;
+
+    void FormCreate() override;
+
+    // The views.
+    void Button1Click();
+    void Button2Click();
+    void Button5Click();
+    void Button6Click();
+    void Button3Click();
+    void Button11Click();
+    void Button10Click();
+    // The record commands and the search.
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button14Click();
+    void Button13Click();
+    // Exit and the menu.
+    void Button4Click();
+    void Kilps1Click();
+    void Hasznlat1Click();
+    void Nvjegy1Click();
+
+private:
+    // A table view: the label, the buttons, the shared query loaded from the view's file, and the
+    // state, in that order.
+    void ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile, const QString& table,
+                       const QString& keyField);
+    void SetRecordCommands(bool enabled);
+    // The view button that lists `table` again; null for a name that is no table of the program.
+    forms::TButton* ViewButtonOf(const QString& table) const;
+    static QString ProgramName(const QString& name);
+};
+
+// The main window's state, read and written by the record commands.
+extern QString CurrentTable;
+extern QString CurrentKeyField;
+extern QString SelectedKey;
+
+extern TForm1* Form1;
