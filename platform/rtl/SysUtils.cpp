@@ -187,8 +187,16 @@ TDateTime EncodeDateTime(const DateTimeParts& p)
     return double(date.toJulianDay() - kEpochJulianDay) + double(ms) / double(kMsPerDay);
 }
 
+namespace {
+TDateTime fixedNow = -1;
+}
+
+void SetFixedNow(TDateTime fixed) { fixedNow = fixed; }
+
 TDateTime Now()
 {
+    if (fixedNow >= 0)
+        return fixedNow;
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();

@@ -30,6 +30,8 @@ TDateTime EncodeDateTime(const DateTimeParts& parts); // throws EConvertError fo
 
 // The current local date and time, to the millisecond.
 TDateTime Now();
+// For tests: Now() returns `fixed` until called again with a negative value.
+void SetFixedNow(TDateTime fixed);
 
 // Date-time text: the short date, then a blank and the long time; date alone when hours, minutes
 // and seconds are all zero (fractions of a second do not count).

@@ -1,0 +1,76 @@
+#pragma once
+// The whole program, started as at start-up on a fresh shop database, with the error box and the
+// message dialog answered by the test.
+
+#include "Program.h"
+#include "TestDatabase.h"
+#include "Unit1.h"
+#include "Unit3.h"
+#include "forms/Dialogs.h"
+#include "forms/Forms.h"
+#include "rtl/SysUtils.h"
+
+#include <QtTest>
+
+struct RunningProgram {
+    QStringList errors; // what the default error box showed
+
+    RunningProgram()
+    {
+        forms::SetErrorBoxHook([this](const QString& text) { errors << text; });
+        forms::MessageDlgClearHistory();
+        CreateProgram();
+    }
+    ~RunningProgram()
+    {
+        forms::Application->DestroyAll();
+        forms::SetErrorBoxHook({});
+        rtl::SetFixedNow(-1);
+        CurrentTable.clear();
+        CurrentKeyField.clear();
+        SelectedKey.clear();
+    }
+};
+
+// The grid's contents: each row's field texts joined by '|'.
+inline QStringList GridRows(QAbstractItemView* grid)
+{
+    QStringList rows;
+    QAbstractItemModel* m = grid->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList f;
+        for (int c = 0; c < m->columnCount(); ++c)
+            f << m->index(r, c).data().toString();
+        rows << f.join('|');
+    }
+    return rows;
+}
+
+inline QStringList GridTitles(QAbstractItemView* grid)
+{
+    QStringList t;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        t << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return t;
+}
+
+inline rtl::TDateTime At(const QString& text) { return rtl::StrToDateTime(text); }
+
+// A small shop with fixed dates: films 1–4, customers 1–3, two categories, two price
+// categories; rentals 1 (returned), 2 (out, due 2026.12.10 12:00:00), 3 (out, due 2026.12.20).
+inline void SeedFixedShop(const TestShop& shop)
+{
+    shop.exec({"insert into fkategoria values (1, 'Vígjáték')", "insert into fkategoria values (2, 'Dráma')",
+               "insert into filmek values (1, 'A tanú', 1969, 1)", "insert into filmek values (2, 'Kontroll', 2003, 2)",
+               "insert into filmek values (3, 'Macskafogó', 1986, 1)", "insert into filmek values (4, 'Vuk', 1981, 1)",
+               "insert into tagok values (1, 'Kovács', 'Anna', 1985, 'Budapest', 2020)",
+               "insert into tagok values (2, 'Nagy', 'Péter', 1978, 'Szeged', 2021)",
+               "insert into tagok values (3, 'Kovács', 'Béla', 1990, 'Pécs', 2022)",
+               "insert into penzugy values (1, 500, 24)", "insert into penzugy values (2, 800, 48)",
+               "insert into kolcsonzes values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00', "
+               "'2026-12-02 09:00:00')",
+               "insert into kolcsonzes values (2, 3, 2, 2, '2026-12-08 12:00:00', '2026-12-10 12:00:00', null)",
+               "insert into kolcsonzes values (3, 2, 3, 1, '2026-12-19 00:00:00', '2026-12-20 00:00:00', null)"});
+}
