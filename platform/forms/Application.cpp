@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <ranges>
 
 namespace forms {
@@ -82,8 +83,12 @@ void ShowErrorBox(const QString& message)
         errorBoxHook()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, Application->Title(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, Application->Title(), text);
     box.setTextFormat(Qt::PlainText);
+    // A button of our own: the stock Ok carries an icon on some desktops.
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
     EventLoopScope scope;
     box.exec();

@@ -7,6 +7,8 @@
 // instead: its error travels up and ends the calling handler at that step, exactly as if the caller
 // had thrown it, and the outer dispatcher shows it once.
 
+#include "Form.h"
+
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -18,8 +20,6 @@ class QApplication;
 class QEventLoop;
 
 namespace forms {
-
-class TForm;
 
 // Runs an event handler that Qt delivered (a click, a close box, a menu choice, a window shown).
 // Returns true when the handler ran to its end; false when it failed and its error was shown.

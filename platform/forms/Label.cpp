@@ -35,8 +35,12 @@ void TLabel::fitWidth()
 {
     if (!autoSize_)
         return;
-    const int textWidth = QFontMetrics(font()).size(0, text()).width();
-    resize(std::max(textWidth, 1), height());
+    // As wide as the text's advance, the widest line where the caption has several.
+    const QFontMetrics metrics(font());
+    int textWidth = 1;
+    for (const QString& line : text().split(QChar('\n')))
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    resize(textWidth, height());
 }
 
 } // namespace forms

@@ -23,7 +23,11 @@ TMenuItem::TMenuItem(QObject* owner) : QObject(owner), action_(new QAction(this)
     });
 }
 
-TMenuItem::~TMenuItem() = default;
+TMenuItem::~TMenuItem()
+{
+    if (menu_)
+        action_->setMenu(static_cast<QMenu*>(nullptr));
+}
 
 void TMenuItem::SetCaption(const QString& caption)
 {

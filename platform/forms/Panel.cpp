@@ -10,6 +10,8 @@ TPanel::TPanel(QWidget* parent) : TControl<QFrame>(parent)
     // palette, as the classic Windows panel.
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
+    // Opaque in the face colour: a panel hides what lies under it, another panel's caption too.
+    setAutoFillBackground(true);
 }
 
 void TPanel::SetCaption(const QString& caption)
