@@ -34,6 +34,8 @@ public:
     int RowsAffected() const { return rowsAffected_; }
     // Bytes the row buffer holds.
     size_t BufferBytes() const { return rows_.BytesReserved(); }
+    // Bytes of the rows themselves, in the server's message layout.
+    size_t RawRowBytes() const { return rows_.Count() * rows_.RowLength(); }
 
 protected:
     // The statement to run and the value of each parameter name.

@@ -2,9 +2,11 @@
 
 #include "Fonts.h"
 #include "Form.h"
+#include "rtl/Busy.h"
 #include "rtl/Exception.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -110,6 +112,9 @@ void TApplication::Initialize(int& argc, char** argv)
     // Only the main window's closing ends the program; hidden windows do not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(MsSansSerif(11));
+    // The wait cursor while a statement runs or many rows are fetched.
+    rtl::SetBusyHooks({[] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
+                       [] { QGuiApplication::restoreOverrideCursor(); }});
     rtl::SetErrorReporter([](const rtl::Exception& e) { ShowErrorBox(e.Message()); });
 }
 

@@ -16,38 +16,40 @@ constexpr int kMaxParam = 1'000'000'000; // numbers saturate here; no overflow w
 constexpr int kMaxWordLength = 32;
 constexpr int kMaxTableEntries = 1024;
 constexpr int kMaxFontNameBytes = 256;
-constexpr int kMaxTwips = 31680;      // 22 inches, beyond any page
-constexpr int kMaxHalfPoints = 3276;  // Word's own limit of 1638 points
+constexpr int kMaxTwips = 31680;     // 22 inches, beyond any page
+constexpr int kMaxHalfPoints = 3276; // Word's own limit of 1638 points
 constexpr int kMaxUnicodeFallback = 255;
-constexpr int kTwipsPerPixel = 15;    // 1440 twips an inch at 96 pixels an inch
+constexpr int kTwipsPerPixel = 15; // 1440 twips an inch at 96 pixels an inch
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-int twips(int value) { return std::clamp(value, -kMaxTwips, kMaxTwips); }
-qreal pixels(int twips) { return qreal(twips) / kTwipsPerPixel; }
+int twips(int value) {
+    return std::clamp(value, -kMaxTwips, kMaxTwips);
+}
+qreal pixels(int twips) {
+    return qreal(twips) / kTwipsPerPixel;
+}
 
 // Characters the document must not receive as text: controls (line breaks come from \par and
 // \line only) and the code points QTextDocument uses for its own frame and object markers.
-QString sanitized(const QString& text)
-{
+QString sanitized(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0xfdd0 || u == 0xfdd1 || u == 0xfffc)
-            continue;
+        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0xfdd0 || u == 0xfdd1 || u == 0xfffc) continue;
         out.append(u == QChar::ParagraphSeparator ? QChar(QChar::LineSeparator) : c);
     }
     return out;
@@ -57,78 +59,117 @@ QString sanitized(const QString& text)
 
 enum class RtfParser::Keyword {
     // character formatting
-    Bold, Italic, Underline, UnderlineNone, Strike, FontSize, Font, Color, Highlight, Hidden,
-    Super, Sub, NoSuperSub, Plain,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    FontSize,
+    Font,
+    Color,
+    Highlight,
+    Hidden,
+    Super,
+    Sub,
+    NoSuperSub,
+    Plain,
     // paragraph formatting
-    Pard, AlignLeft, AlignCenter, AlignRight, AlignJustify, LeftIndent, RightIndent, FirstIndent,
-    SpaceBefore, SpaceAfter, TabStop,
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    TabStop,
     // text
-    Par, Line, Tab, Cell, Unicode, UnicodeSkip, Binary,
+    Par,
+    Line,
+    Tab,
+    Unicode,
+    UnicodeSkip,
     // document
-    Ansi, AnsiCodePage, Mac, Pc, Pca, DefaultFont,
+    Ansi,
+    AnsiCodePage,
+    Mac,
+    Pc,
+    Pca,
+    DefaultFont,
     // font and colour tables
-    FontTable, Charset, FontCodePage, ColorTable, Red, Green, Blue,
+    FontTable,
+    Charset,
+    FontCodePage,
+    ColorTable,
+    Red,
+    Green,
+    Blue,
     // destinations
-    SkipDestination, UnicodePair, UnicodeText,
+    Skip,
+    UnicodePair,
+    UnicodeText,
     // a single character
     Char,
 };
 
-void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
-{
+void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
     using K = Keyword;
-    static const std::unordered_map<std::string_view, std::pair<K, char16_t>> keywords = {
-        {"b", {K::Bold, 0}}, {"i", {K::Italic, 0}}, {"ul", {K::Underline, 0}}, {"uld", {K::Underline, 0}},
-        {"uldash", {K::Underline, 0}}, {"uldashd", {K::Underline, 0}}, {"uldashdd", {K::Underline, 0}},
-        {"uldb", {K::Underline, 0}}, {"ulhwave", {K::Underline, 0}}, {"ulldash", {K::Underline, 0}},
-        {"ulth", {K::Underline, 0}}, {"ulthd", {K::Underline, 0}}, {"ulthdash", {K::Underline, 0}},
-        {"ulthdashd", {K::Underline, 0}}, {"ulthdashdd", {K::Underline, 0}}, {"ulthldash", {K::Underline, 0}},
-        {"ululdbwave", {K::Underline, 0}}, {"ulw", {K::Underline, 0}}, {"ulwave", {K::Underline, 0}},
-        {"ulnone", {K::UnderlineNone, 0}}, {"strike", {K::Strike, 0}}, {"striked", {K::Strike, 0}},
-        {"fs", {K::FontSize, 0}}, {"f", {K::Font, 0}}, {"cf", {K::Color, 0}}, {"highlight", {K::Highlight, 0}},
-        {"cb", {K::Highlight, 0}}, {"v", {K::Hidden, 0}}, {"super", {K::Super, 0}}, {"up", {K::Super, 0}},
-        {"sub", {K::Sub, 0}}, {"dn", {K::Sub, 0}}, {"nosupersub", {K::NoSuperSub, 0}}, {"plain", {K::Plain, 0}},
+    // clang-format off
+    static const std::unordered_map<std::string_view, std::pair<K, char16_t>> keywords = [] {
+        std::unordered_map<std::string_view, std::pair<K, char16_t>> m = {
+            {"b", {K::Bold, 0}}, {"i", {K::Italic, 0}}, {"strike", {K::Strike, 0}}, {"striked", {K::Strike, 0}},
+            {"ulnone", {K::UnderlineNone, 0}}, {"fs", {K::FontSize, 0}}, {"f", {K::Font, 0}},
+            {"cf", {K::Color, 0}}, {"highlight", {K::Highlight, 0}}, {"cb", {K::Highlight, 0}},
+            {"v", {K::Hidden, 0}}, {"super", {K::Super, 0}}, {"up", {K::Super, 0}}, {"sub", {K::Sub, 0}},
+            {"dn", {K::Sub, 0}}, {"nosupersub", {K::NoSuperSub, 0}}, {"plain", {K::Plain, 0}},
 
-        {"pard", {K::Pard, 0}}, {"ql", {K::AlignLeft, 0}}, {"qc", {K::AlignCenter, 0}},
-        {"qr", {K::AlignRight, 0}}, {"qj", {K::AlignJustify, 0}}, {"qd", {K::AlignJustify, 0}},
-        {"li", {K::LeftIndent, 0}}, {"lin", {K::LeftIndent, 0}}, {"ri", {K::RightIndent, 0}},
-        {"rin", {K::RightIndent, 0}}, {"fi", {K::FirstIndent, 0}}, {"sb", {K::SpaceBefore, 0}},
-        {"sa", {K::SpaceAfter, 0}}, {"tx", {K::TabStop, 0}},
+            {"pard", {K::Pard, 0}}, {"ql", {K::AlignLeft, 0}}, {"qc", {K::AlignCenter, 0}},
+            {"qr", {K::AlignRight, 0}}, {"qj", {K::AlignJustify, 0}}, {"qd", {K::AlignJustify, 0}},
+            {"li", {K::LeftIndent, 0}}, {"lin", {K::LeftIndent, 0}}, {"ri", {K::RightIndent, 0}},
+            {"rin", {K::RightIndent, 0}}, {"fi", {K::FirstIndent, 0}}, {"sb", {K::SpaceBefore, 0}},
+            {"sa", {K::SpaceAfter, 0}}, {"tx", {K::TabStop, 0}},
 
-        {"par", {K::Par, 0}}, {"page", {K::Par, 0}}, {"sect", {K::Par, 0}}, {"row", {K::Par, 0}},
-        {"line", {K::Line, 0}}, {"tab", {K::Tab, 0}}, {"cell", {K::Cell, 0}}, {"u", {K::Unicode, 0}},
-        {"uc", {K::UnicodeSkip, 0}}, {"bin", {K::Binary, 0}},
+            {"par", {K::Par, 0}}, {"page", {K::Par, 0}}, {"sect", {K::Par, 0}}, {"row", {K::Par, 0}},
+            {"line", {K::Line, 0}}, {"tab", {K::Tab, 0}}, {"cell", {K::Tab, 0}}, {"u", {K::Unicode, 0}},
+            {"uc", {K::UnicodeSkip, 0}},
 
-        {"ansi", {K::Ansi, 0}}, {"ansicpg", {K::AnsiCodePage, 0}}, {"mac", {K::Mac, 0}}, {"pc", {K::Pc, 0}},
-        {"pca", {K::Pca, 0}}, {"deff", {K::DefaultFont, 0}},
+            {"ansi", {K::Ansi, 0}}, {"ansicpg", {K::AnsiCodePage, 0}}, {"mac", {K::Mac, 0}},
+            {"pc", {K::Pc, 0}}, {"pca", {K::Pca, 0}}, {"deff", {K::DefaultFont, 0}},
 
-        {"fonttbl", {K::FontTable, 0}}, {"fcharset", {K::Charset, 0}}, {"cpg", {K::FontCodePage, 0}},
-        {"colortbl", {K::ColorTable, 0}}, {"red", {K::Red, 0}}, {"green", {K::Green, 0}},
-        {"blue", {K::Blue, 0}},
+            {"fonttbl", {K::FontTable, 0}}, {"fcharset", {K::Charset, 0}}, {"cpg", {K::FontCodePage, 0}},
+            {"colortbl", {K::ColorTable, 0}}, {"red", {K::Red, 0}}, {"green", {K::Green, 0}},
+            {"blue", {K::Blue, 0}},
 
-        {"upr", {K::UnicodePair, 0}}, {"ud", {K::UnicodeText, 0}},
+            {"upr", {K::UnicodePair, 0}}, {"ud", {K::UnicodeText, 0}},
 
-        {"bullet", {K::Char, 0x2022}}, {"emdash", {K::Char, 0x2014}}, {"endash", {K::Char, 0x2013}},
-        {"emspace", {K::Char, 0x2003}}, {"enspace", {K::Char, 0x2002}}, {"qmspace", {K::Char, 0x2005}},
-        {"lquote", {K::Char, 0x2018}}, {"rquote", {K::Char, 0x2019}}, {"ldblquote", {K::Char, 0x201c}},
-        {"rdblquote", {K::Char, 0x201d}}, {"zwj", {K::Char, 0x200d}}, {"zwnj", {K::Char, 0x200c}},
-        {"ltrmark", {K::Char, 0x200e}}, {"rtlmark", {K::Char, 0x200f}},
-    };
-    // Destinations whose content is not part of the text; each hides its whole group.
-    static const std::unordered_map<std::string_view, bool> skipped = [] {
-        std::unordered_map<std::string_view, bool> m;
-        for (std::string_view w :
-             {"stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-              "footerr", "footerf", "object", "objdata", "footnote", "annotation", "fldinst", "filetbl",
-              "revtbl", "rsidtbl", "listtable", "listoverridetable", "generator", "xmlnstbl", "themedata",
-              "colorschememapping", "latentstyles", "datastore", "nonshppict", "shppict", "shp", "shpinst",
-              "bkmkstart", "bkmkend", "xe", "tc", "txe", "pn", "pntxta", "pntxtb", "private", "userprops",
-              "docvar", "template", "comment", "atnid", "atnauthor", "atndate", "atnref", "atntime",
-              "pgdsctbl", "listpicture", "fchars", "lchars", "falt", "panose", "title", "author",
-              "operator", "subject", "keywords", "doccomm", "company", "category", "manager", "hlinkbase"})
-            m.emplace(w, true);
+            {"bullet", {K::Char, 0x2022}}, {"emdash", {K::Char, 0x2014}}, {"endash", {K::Char, 0x2013}},
+            {"emspace", {K::Char, 0x2003}}, {"enspace", {K::Char, 0x2002}}, {"qmspace", {K::Char, 0x2005}},
+            {"lquote", {K::Char, 0x2018}}, {"rquote", {K::Char, 0x2019}}, {"ldblquote", {K::Char, 0x201c}},
+            {"rdblquote", {K::Char, 0x201d}}, {"zwj", {K::Char, 0x200d}}, {"zwnj", {K::Char, 0x200c}},
+            {"ltrmark", {K::Char, 0x200e}}, {"rtlmark", {K::Char, 0x200f}},
+        };
+        for (std::string_view w : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                                   "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                                   "ululdbwave", "ulw", "ulwave"})
+            m.emplace(w, std::pair{K::Underline, char16_t(0)});
+        // Destinations whose content is not part of the text; each hides its whole group.
+        for (std::string_view w : {"stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf",
+                                   "footer", "footerl", "footerr", "footerf", "object", "objdata", "footnote",
+                                   "annotation", "fldinst", "filetbl", "revtbl", "rsidtbl", "listtable",
+                                   "listoverridetable", "generator", "xmlnstbl", "themedata",
+                                   "colorschememapping", "latentstyles", "datastore", "nonshppict", "shppict",
+                                   "shp", "shpinst", "bkmkstart", "bkmkend", "xe", "tc", "txe", "pn", "pntxta",
+                                   "pntxtb", "private", "userprops", "docvar", "template", "comment", "atnid",
+                                   "atnauthor", "atndate", "atnref", "atntime", "pgdsctbl", "listpicture",
+                                   "fchars", "lchars", "falt", "panose", "title", "author", "operator",
+                                   "subject", "keywords", "doccomm", "company", "category", "manager",
+                                   "hlinkbase"})
+            m.emplace(w, std::pair{K::Skip, char16_t(0)});
         return m;
     }();
+    // clang-format on
 
     if (word == "bin") {
         // Raw bytes follow; they may hold braces and backslashes, so they are stepped over whole.
@@ -137,17 +178,11 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
         consumeFallback();
         return;
     }
-    if (consumeFallback())
-        return;
+    if (consumeFallback()) return;
 
     GroupState& g = top();
-    if (skipped.count(word)) {
-        g.destination = Destination::Skip;
-        return;
-    }
     const auto it = keywords.find(word);
-    if (it == keywords.end())
-        return;
+    if (it == keywords.end()) return;
 
     const bool on = !hasParam || param != 0;
     const bool body = g.destination == Destination::Body;
@@ -155,12 +190,24 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
     ParaState& p = g.para;
 
     switch (it->second.first) {
-    case K::Bold: c.bold = on; break;
-    case K::Italic: c.italic = on; break;
-    case K::Underline: c.underline = on; break;
-    case K::UnderlineNone: c.underline = false; break;
-    case K::Strike: c.strike = on; break;
-    case K::FontSize: c.halfPoints = hasParam ? std::clamp(param, 1, kMaxHalfPoints) : 24; break;
+    case K::Bold:
+        c.bold = on;
+        break;
+    case K::Italic:
+        c.italic = on;
+        break;
+    case K::Underline:
+        c.underline = on;
+        break;
+    case K::UnderlineNone:
+        c.underline = false;
+        break;
+    case K::Strike:
+        c.strike = on;
+        break;
+    case K::FontSize:
+        c.halfPoints = hasParam ? std::clamp(param, 1, kMaxHalfPoints) : 24;
+        break;
     case K::Font:
         if (g.destination == Destination::FontTable) {
             finishFontEntry();
@@ -169,45 +216,73 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
             c.font = param;
         }
         break;
-    case K::Color: c.color = hasParam ? param : 0; break;
-    case K::Highlight: c.highlight = hasParam ? param : 0; break;
-    case K::Hidden: c.hidden = on; break;
-    case K::Super: c.script = on ? Script::Super : Script::Normal; break;
-    case K::Sub: c.script = on ? Script::Sub : Script::Normal; break;
-    case K::NoSuperSub: c.script = Script::Normal; break;
-    case K::Plain: c = CharState{}; break;
+    case K::Color:
+        c.color = hasParam ? param : 0;
+        break;
+    case K::Highlight:
+        c.highlight = hasParam ? param : 0;
+        break;
+    case K::Hidden:
+        c.hidden = on;
+        break;
+    case K::Super:
+        c.script = on ? Script::Super : Script::Normal;
+        break;
+    case K::Sub:
+        c.script = on ? Script::Sub : Script::Normal;
+        break;
+    case K::NoSuperSub:
+        c.script = Script::Normal;
+        break;
+    case K::Plain:
+        c = CharState{};
+        break;
 
-    case K::Pard: p = ParaState{}; break;
-    case K::AlignLeft: p.alignment = Qt::AlignLeft; break;
-    case K::AlignCenter: p.alignment = Qt::AlignHCenter; break;
-    case K::AlignRight: p.alignment = Qt::AlignRight; break;
-    case K::AlignJustify: p.alignment = Qt::AlignJustify; break;
-    case K::LeftIndent: p.leftTwips = twips(param); break;
-    case K::RightIndent: p.rightTwips = twips(param); break;
-    case K::FirstIndent: p.firstTwips = twips(param); break;
-    case K::SpaceBefore: p.beforeTwips = std::max(twips(param), 0); break;
-    case K::SpaceAfter: p.afterTwips = std::max(twips(param), 0); break;
+    case K::Pard:
+        p = ParaState{};
+        break;
+    case K::AlignLeft:
+        p.alignment = Qt::AlignLeft;
+        break;
+    case K::AlignCenter:
+        p.alignment = Qt::AlignHCenter;
+        break;
+    case K::AlignRight:
+        p.alignment = Qt::AlignRight;
+        break;
+    case K::AlignJustify:
+        p.alignment = Qt::AlignJustify;
+        break;
+    case K::LeftIndent:
+        p.leftTwips = twips(param);
+        break;
+    case K::RightIndent:
+        p.rightTwips = twips(param);
+        break;
+    case K::FirstIndent:
+        p.firstTwips = twips(param);
+        break;
+    case K::SpaceBefore:
+        p.beforeTwips = std::max(twips(param), 0);
+        break;
+    case K::SpaceAfter:
+        p.afterTwips = std::max(twips(param), 0);
+        break;
     case K::TabStop:
-        if (p.tabCount < kMaxTabStops)
-            p.tabTwips[p.tabCount++] = std::max(twips(param), 0);
+        if (p.tabCount < kMaxTabStops) p.tabTwips[p.tabCount++] = std::max(twips(param), 0);
         break;
 
     case K::Par:
-        if (body)
-            endParagraph();
+        if (body) endParagraph();
         break;
     case K::Line:
-        if (body)
-            appendChars(QString(QChar(QChar::LineSeparator)));
+        if (body) appendChars(QString(QChar(QChar::LineSeparator)));
         break;
     case K::Tab:
-    case K::Cell:
-        if (body)
-            appendChars(QStringLiteral("\t"));
+        if (body) appendChars(QStringLiteral("\t"));
         break;
     case K::Unicode: {
-        if (!hasParam)
-            break;
+        if (!hasParam) break;
         // A signed 16-bit number; writers that know more of Unicode may write the code point.
         const int code = param < 0 ? param + 65536 : param;
         if (body && code >= 0 && code <= 0x10ffff) {
@@ -217,99 +292,109 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
         fallbackLeft_ = g.unicodeFallback;
         break;
     }
-    case K::UnicodeSkip: g.unicodeFallback = std::clamp(param, 0, kMaxUnicodeFallback); break;
-    case K::Binary: break; // handled above
-
-    case K::Ansi: documentCodePage_ = 1252; break;
-    case K::AnsiCodePage:
-        if (param > 0)
-            documentCodePage_ = param;
+    case K::UnicodeSkip:
+        g.unicodeFallback = std::clamp(param, 0, kMaxUnicodeFallback);
         break;
-    case K::Mac: documentCodePage_ = 10000; break;
-    case K::Pc: documentCodePage_ = 437; break;
-    case K::Pca: documentCodePage_ = 850; break;
-    case K::DefaultFont: defaultFont_ = param; break;
+
+    case K::Ansi:
+        documentCodePage_ = 1252;
+        break;
+    case K::AnsiCodePage:
+        if (param > 0) documentCodePage_ = param;
+        break;
+    case K::Mac:
+        documentCodePage_ = 10000;
+        break;
+    case K::Pc:
+        documentCodePage_ = 437;
+        break;
+    case K::Pca:
+        documentCodePage_ = 850;
+        break;
+    case K::DefaultFont:
+        defaultFont_ = param;
+        break;
 
     case K::FontTable:
-        if (body)
-            g.destination = Destination::FontTable;
+        if (body) g.destination = Destination::FontTable;
         break;
-    case K::Charset: entryCharset_ = param; break;
-    case K::FontCodePage: entryCodePage_ = param; break;
+    case K::Charset:
+        entryCharset_ = param;
+        break;
+    case K::FontCodePage:
+        entryCodePage_ = param;
+        break;
     case K::ColorTable:
-        if (body)
-            g.destination = Destination::ColorTable;
+        if (body) g.destination = Destination::ColorTable;
         break;
-    case K::Red: entryRed_ = std::clamp(param, 0, 255), entryHasColor_ = true; break;
-    case K::Green: entryGreen_ = std::clamp(param, 0, 255), entryHasColor_ = true; break;
-    case K::Blue: entryBlue_ = std::clamp(param, 0, 255), entryHasColor_ = true; break;
+    case K::Red:
+        entryRed_ = std::clamp(param, 0, 255), entryHasColor_ = true;
+        break;
+    case K::Green:
+        entryGreen_ = std::clamp(param, 0, 255), entryHasColor_ = true;
+        break;
+    case K::Blue:
+        entryBlue_ = std::clamp(param, 0, 255), entryHasColor_ = true;
+        break;
 
+    case K::Skip:
+        g.destination = Destination::Skip;
+        break;
     case K::UnicodePair:
         // {\upr{8-bit text}{\*\ud{Unicode text}}}: only the Unicode half is shown.
-        if (body)
-            g.destination = Destination::UnicodeAlternative;
+        if (body) g.destination = Destination::UnicodeAlternative;
         break;
     case K::UnicodeText:
-        if (g.destination == Destination::UnicodeAlternative)
-            g.destination = Destination::Body;
+        if (g.destination == Destination::UnicodeAlternative) g.destination = Destination::Body;
         break;
 
     case K::Char:
-        if (body)
-            appendChars(QString(QChar(it->second.second)));
+        if (body) appendChars(QString(QChar(it->second.second)));
         break;
     }
 }
 
-void RtfParser::controlSymbol(char symbol)
-{
-    if (consumeFallback())
-        return;
+void RtfParser::controlSymbol(char symbol) {
+    if (consumeFallback()) return;
     GroupState& g = top();
     switch (symbol) {
     case '*':
         // An optional destination: hidden unless we read it. Inside \upr the \ud part follows.
-        if (g.destination != Destination::UnicodeAlternative)
-            g.destination = Destination::Skip;
+        if (g.destination != Destination::UnicodeAlternative) g.destination = Destination::Skip;
         return;
     case '\\':
     case '{':
-    case '}': textByte(static_cast<unsigned char>(symbol), false); return;
+    case '}':
+        textByte(static_cast<unsigned char>(symbol), false);
+        return;
     case '~':
-        if (g.destination == Destination::Body)
-            appendChars(QString(QChar(QChar::Nbsp)));
+        if (g.destination == Destination::Body) appendChars(QString(QChar(QChar::Nbsp)));
         return;
     case '-':
-        if (g.destination == Destination::Body)
-            appendChars(QString(QChar(QChar::SoftHyphen)));
+        if (g.destination == Destination::Body) appendChars(QString(QChar(QChar::SoftHyphen)));
         return;
     case '_':
-        if (g.destination == Destination::Body)
-            appendChars(QString(QChar(0x2011)));
+        if (g.destination == Destination::Body) appendChars(QString(QChar(0x2011)));
         return;
     case '\n':
     case '\r':
-        if (g.destination == Destination::Body)
-            endParagraph();
+        if (g.destination == Destination::Body) endParagraph();
         return;
-    default: return; // \| \: and unknown symbols
+    default:
+        return; // \| \: and unknown symbols
     }
 }
 
 // The characters after \uN that older readers show instead: a text byte, a \'hh, a control
 // symbol or a control word each count as one; a group's brace ends them early.
-bool RtfParser::consumeFallback()
-{
-    if (fallbackLeft_ <= 0)
-        return false;
+bool RtfParser::consumeFallback() {
+    if (fallbackLeft_ <= 0) return false;
     --fallbackLeft_;
     return true;
 }
 
-void RtfParser::textByte(unsigned char byte, bool countsAsFallback)
-{
-    if (countsAsFallback && consumeFallback())
-        return;
+void RtfParser::textByte(unsigned char byte, bool countsAsFallback) {
+    if (countsAsFallback && consumeFallback()) return;
     GroupState& g = top();
     switch (g.destination) {
     case Destination::Body:
@@ -325,18 +410,16 @@ void RtfParser::textByte(unsigned char byte, bool countsAsFallback)
             entryName_.append(char(byte));
         return;
     case Destination::ColorTable:
-        if (byte == ';')
-            finishColorEntry();
+        if (byte == ';') finishColorEntry();
         return;
     case Destination::Skip:
-    case Destination::UnicodeAlternative: return;
+    case Destination::UnicodeAlternative:
+        return;
     }
 }
 
-void RtfParser::hexByte(unsigned char byte)
-{
-    if (consumeFallback())
-        return;
+void RtfParser::hexByte(unsigned char byte) {
+    if (consumeFallback()) return;
     GroupState& g = top();
     if (g.destination == Destination::Body)
         appendByte(byte); // control bytes are dropped once decoded
@@ -345,14 +428,12 @@ void RtfParser::hexByte(unsigned char byte)
 }
 
 RtfParser::RtfParser(const QByteArray& input, QTextDocument& doc)
-    : input_(input), data_(input_.constData()), size_(input_.size()), cursor_(&doc)
-{
+    : input_(input), data_(input_.constData()), size_(input_.size()), cursor_(&doc) {
     stack_.reserve(64);
     stack_.emplace_back();
 }
 
-void RtfParser::run()
-{
+void RtfParser::run() {
     cursor_.beginEditBlock();
     // The input opens with white space and "{\rtf" (checked by the caller): start inside the
     // outermost group, which the stack's first state stands for.
@@ -364,8 +445,7 @@ void RtfParser::run()
         if (c == '{') {
             openGroup();
         } else if (c == '}') {
-            if (!closeGroup())
-                break; // the document ends with its outermost group; what follows is not read
+            if (!closeGroup()) break; // the document ends with its outermost group; what follows is not read
         } else if (c == '\\') {
             readControl();
         } else if (c != '\r' && c != '\n' && excessDepth_ == 0) {
@@ -377,10 +457,8 @@ void RtfParser::run()
     cursor_.endEditBlock();
 }
 
-void RtfParser::readControl()
-{
-    if (pos_ >= size_)
-        return; // a lone backslash at the end
+void RtfParser::readControl() {
+    if (pos_ >= size_) return; // a lone backslash at the end
     const char first = data_[pos_];
     if (!isLetter(first)) {
         ++pos_;
@@ -389,8 +467,7 @@ void RtfParser::readControl()
             int digits = 0;
             while (digits < 2 && pos_ < size_ && hexValue(data_[pos_]) >= 0)
                 value = value * 16 + hexValue(data_[pos_++]), ++digits;
-            if (digits > 0 && excessDepth_ == 0)
-                hexByte(static_cast<unsigned char>(value));
+            if (digits > 0 && excessDepth_ == 0) hexByte(static_cast<unsigned char>(value));
         } else if (excessDepth_ == 0) {
             controlSymbol(first);
         }
@@ -413,13 +490,11 @@ void RtfParser::readControl()
         hasParam = true;
         value = std::min<long long>(value * 10 + (data_[pos_++] - '0'), kMaxParam);
     }
-    if (pos_ < size_ && data_[pos_] == ' ')
-        ++pos_; // the delimiting space belongs to the control word
+    if (pos_ < size_ && data_[pos_] == ' ') ++pos_; // the delimiting space belongs to the control word
 
     if (excessDepth_ > 0) {
         // Deep groups hold no text, but binary data in them must still be stepped over.
-        if (word == "bin" && hasParam && !negative)
-            pos_ += std::min<qsizetype>(value, size_ - pos_);
+        if (word == "bin" && hasParam && !negative) pos_ += std::min<qsizetype>(value, size_ - pos_);
         return;
     }
     if (word.size() > size_t(kMaxWordLength)) {
@@ -429,8 +504,7 @@ void RtfParser::readControl()
     controlWord(word, hasParam, int(negative ? -value : value));
 }
 
-void RtfParser::openGroup()
-{
+void RtfParser::openGroup() {
     fallbackLeft_ = 0;
     if (excessDepth_ > 0 || int(stack_.size()) >= kMaxDepth) {
         ++excessDepth_;
@@ -439,8 +513,7 @@ void RtfParser::openGroup()
     stack_.push_back(stack_.back());
 }
 
-bool RtfParser::closeGroup()
-{
+bool RtfParser::closeGroup() {
     fallbackLeft_ = 0;
     if (excessDepth_ > 0) {
         --excessDepth_;
@@ -448,77 +521,61 @@ bool RtfParser::closeGroup()
     }
     if (stack_.back().destination == Destination::FontTable)
         finishFontEntry(); // an entry may end with its group instead of a semicolon
-    if (stack_.size() == 1)
-        return false;
+    if (stack_.size() == 1) return false;
     stack_.pop_back();
     return true;
 }
 
-int RtfParser::currentCodePage() const
-{
+int RtfParser::currentCodePage() const {
     const int font = stack_.back().chars.font;
     const auto it = fonts_.find(font < 0 ? defaultFont_ : font);
-    if (it != fonts_.end() && it->second.codePage > 0)
-        return it->second.codePage;
+    if (it != fonts_.end() && it->second.codePage > 0) return it->second.codePage;
     return documentCodePage_;
 }
 
-void RtfParser::beginRun()
-{
+void RtfParser::beginRun() {
     const CharState& chars = stack_.back().chars;
-    if ((!pendingBytes_.isEmpty() || !pendingText_.isEmpty()) && !(chars == runState_))
-        flushRun();
+    if ((!pendingBytes_.isEmpty() || !pendingText_.isEmpty()) && !(chars == runState_)) flushRun();
     runState_ = chars;
 }
 
-void RtfParser::appendByte(unsigned char byte)
-{
-    if (top().chars.hidden)
-        return;
+void RtfParser::appendByte(unsigned char byte) {
+    if (top().chars.hidden) return;
     beginRun();
     const int codePage = currentCodePage();
-    if (!pendingBytes_.isEmpty() && codePage != pendingCodePage_)
-        flushBytes();
+    if (!pendingBytes_.isEmpty() && codePage != pendingCodePage_) flushBytes();
     // Consecutive bytes are decoded together, so double-byte code pages read whole characters.
     pendingCodePage_ = codePage;
     pendingBytes_.append(char(byte));
 }
 
-void RtfParser::appendChars(const QString& text)
-{
-    if (top().chars.hidden)
-        return;
+void RtfParser::appendChars(const QString& text) {
+    if (top().chars.hidden) return;
     beginRun();
     flushBytes();
     pendingText_ += sanitized(text);
 }
 
-void RtfParser::flushBytes()
-{
-    if (pendingBytes_.isEmpty())
-        return;
+void RtfParser::flushBytes() {
+    if (pendingBytes_.isEmpty()) return;
     pendingText_ += sanitized(decoder_.decode(pendingCodePage_, pendingBytes_));
     pendingBytes_.clear();
 }
 
-void RtfParser::flushRun()
-{
+void RtfParser::flushRun() {
     flushBytes();
-    if (pendingText_.isEmpty())
-        return;
+    if (pendingText_.isEmpty()) return;
     cursor_.insertText(pendingText_, charFormat(runState_));
     pendingText_.clear();
 }
 
-void RtfParser::endParagraph()
-{
+void RtfParser::endParagraph() {
     flushRun();
     applyBlockFormat();
     cursor_.insertBlock();
 }
 
-void RtfParser::applyBlockFormat()
-{
+void RtfParser::applyBlockFormat() {
     // A paragraph takes the properties in force at its end, as RTF defines.
     const ParaState& p = stack_.back().para;
     QTextBlockFormat format;
@@ -528,17 +585,22 @@ void RtfParser::applyBlockFormat()
     format.setTextIndent(pixels(p.firstTwips));
     format.setTopMargin(pixels(p.beforeTwips));
     format.setBottomMargin(pixels(p.afterTwips));
-    if (p.tabCount > 0) {
-        QList<QTextOption::Tab> tabs;
-        for (int i = 0; i < p.tabCount; ++i)
-            tabs.append(QTextOption::Tab(pixels(p.tabTwips[size_t(i)]), QTextOption::LeftTab));
-        format.setTabPositions(tabs);
+    // RTF measures tab stops from the margin and stops at a hanging indent too; Qt measures
+    // them from where the first line starts.
+    std::vector<int> stops(p.tabTwips.begin(), p.tabTwips.begin() + p.tabCount);
+    if (p.firstTwips < 0) stops.push_back(p.leftTwips);
+    const int origin = p.leftTwips + p.firstTwips;
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    QList<QTextOption::Tab> tabs;
+    for (int stop : stops) {
+        if (stop > origin) tabs.append(QTextOption::Tab(pixels(stop - origin), QTextOption::LeftTab));
     }
+    if (!tabs.isEmpty()) format.setTabPositions(tabs);
     cursor_.setBlockFormat(format);
 }
 
-QTextCharFormat RtfParser::charFormat(const CharState& chars) const
-{
+QTextCharFormat RtfParser::charFormat(const CharState& chars) const {
     QTextCharFormat format;
     format.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(chars.italic);
@@ -549,8 +611,7 @@ QTextCharFormat RtfParser::charFormat(const CharState& chars) const
         format.setVerticalAlignment(chars.script == Script::Super ? QTextCharFormat::AlignSuperScript
                                                                   : QTextCharFormat::AlignSubScript);
     const auto font = fonts_.find(chars.font < 0 ? defaultFont_ : chars.font);
-    if (font != fonts_.end() && !font->second.family.isEmpty())
-        format.setFontFamilies({font->second.family});
+    if (font != fonts_.end() && !font->second.family.isEmpty()) format.setFontFamilies({font->second.family});
     if (chars.color > 0 && size_t(chars.color) < colors_.size() && colors_[size_t(chars.color)].isValid())
         format.setForeground(colors_[size_t(chars.color)]);
     if (chars.highlight > 0 && size_t(chars.highlight) < colors_.size() &&
@@ -559,12 +620,13 @@ QTextCharFormat RtfParser::charFormat(const CharState& chars) const
     return format;
 }
 
-void RtfParser::finishFontEntry()
-{
+void RtfParser::finishFontEntry() {
     if (entryFont_ >= 0 && (fonts_.size() < size_t(kMaxTableEntries) || fonts_.count(entryFont_))) {
         FontDef def;
-        def.codePage = entryCodePage_ > 0 ? entryCodePage_ : CodePageDecoder::codePageForCharset(entryCharset_);
-        def.family = decoder_.decode(def.codePage > 0 ? def.codePage : documentCodePage_, entryName_).trimmed();
+        def.codePage =
+            entryCodePage_ > 0 ? entryCodePage_ : CodePageDecoder::codePageForCharset(entryCharset_);
+        def.family =
+            decoder_.decode(def.codePage > 0 ? def.codePage : documentCodePage_, entryName_).trimmed();
         fonts_[entryFont_] = def;
     }
     entryFont_ = -1;
@@ -573,8 +635,7 @@ void RtfParser::finishFontEntry()
     entryName_.clear();
 }
 
-void RtfParser::finishColorEntry()
-{
+void RtfParser::finishColorEntry() {
     if (colors_.size() < size_t(kMaxTableEntries))
         colors_.push_back(entryHasColor_ ? QColor(entryRed_, entryGreen_, entryBlue_) : QColor());
     entryRed_ = entryGreen_ = entryBlue_ = 0;

@@ -20,7 +20,7 @@ class QTextCharFormat;
 namespace richtext {
 
 class RtfParser {
-public:
+  public:
     RtfParser(const QByteArray& input, QTextDocument& doc);
     // Reads the whole input into the document given to the constructor; call once.
     void run();
@@ -28,7 +28,7 @@ public:
     // Groups nested deeper than this are read as holding no text.
     static constexpr int kMaxDepth = 1000;
 
-private:
+  private:
     enum class Destination { Body, Skip, FontTable, ColorTable, UnicodeAlternative };
     enum class Script { Normal, Super, Sub };
 
@@ -109,8 +109,8 @@ private:
     CodePageDecoder decoder_;
 
     std::vector<GroupState> stack_;
-    int excessDepth_ = 0;   // groups opened beyond kMaxDepth and not closed yet
-    int fallbackLeft_ = 0;  // characters still to skip after a \uN
+    int excessDepth_ = 0;  // groups opened beyond kMaxDepth and not closed yet
+    int fallbackLeft_ = 0; // characters still to skip after a \uN
 
     int documentCodePage_ = 1252;
     int defaultFont_ = 0;
