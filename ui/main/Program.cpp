@@ -1,11 +1,21 @@
 #include "Program.h"
 
 #include "Unit1.h"
+#include "Unit10.h"
+#include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit9.h"
 #include "forms/Forms.h"
 
 void CreateProgram()
 {
     forms::Application->CreateDataModule(DataModule3);
     forms::Application->CreateForm(Form1);
+    forms::Application->CreateForm(Form2);
+    forms::Application->CreateForm(Form4);
+    forms::Application->CreateForm(Form9);
+    forms::Application->CreateForm(Form10);
+    forms::Application->CreateForm(Form5);
 }

@@ -1,6 +1,11 @@
 #include "Unit1.h"
 
+#include "Unit10.h"
+#include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit9.h"
 #include "forms/Dialogs.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
@@ -219,7 +224,20 @@ forms::TButton* TForm1::ViewButtonOf(const QString& table) const
     return nullptr;
 }
 
-void TForm1::Button7Click() {}
+void TForm1::Button7Click()
+{
+    // Each entry window lists its table again when it closes.
+    if (CurrentTable == QLatin1String("filmek"))
+        Form2->ShowModal();
+    else if (CurrentTable == QLatin1String("tagok"))
+        Form4->ShowModal();
+    else if (CurrentTable == QLatin1String("kolcsonzes"))
+        Form9->ShowModal();
+    else if (CurrentTable == QLatin1String("fkategoria"))
+        Form5->ShowModal();
+    else if (CurrentTable == QLatin1String("penzugy"))
+        Form10->ShowModal();
+}
 
 void TForm1::Button8Click() {}
 

@@ -1,0 +1,32 @@
+#pragma once
+// The new-film window: index, title and year typed, the category picked by stepping through the
+// film categories, which it borrows the shared query to list.
+
+#include "forms/DBNavigator.h"
+#include "forms/DBText.h"
+#include "forms/Forms.h"
+
+class TForm2 : public forms::TForm {
+    Q_OBJECT
+public:
+    TForm2();
+
+    forms::TLabel* Label1;
+    forms::TLabel* Label4;
+    forms::TEdit* Edit1;
+    forms::TLabel* Label2;
+    forms::TEdit* Edit2;
+    forms::TLabel* Label3;
+    forms::TEdit* Edit3;
+    forms::TLabel* Label5;
+    forms::TDBText* DBText1;
+    forms::TDBNavigator* DBNavigator1;
+    forms::TDBText* DBText2;
+    forms::TButton* Button1;
+
+    void FormShow() override;
+    void FormClose() override;
+    void Button1Click();
+};
+
+extern TForm2* Form2;

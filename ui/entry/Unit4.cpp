@@ -1,0 +1,45 @@
+#include "Unit4.h"
+
+#include "EntryCommon.h"
+#include "Unit1.h"
+
+using namespace forms;
+
+TForm4* Form4 = nullptr;
+
+TForm4::TForm4()
+{
+    SetCaption(QStringLiteral("Új ügyfél felvétele"));
+    SetBorderStyle(bsDialog);
+    SetClientSize(506, 301);
+    SetPosition(174, 162);
+    QWidget* c = Client();
+    Label1 = entry::Label(c, QStringLiteral("Új ügyfél felvétele"), 8, 8, 130, 20, 16);
+    Label4 = entry::Label(c, QStringLiteral("ügyfél azonosító:"), 152, 32, 100, 16, 13);
+    Edit1 = entry::Edit(c, 256, 32, 217, 1);
+    Label2 = entry::Label(c, QStringLiteral("Vezetéknév:"), 176, 64, 74, 16, 13);
+    Edit2 = entry::Edit(c, 256, 64, 217, 2);
+    Label5 = entry::Label(c, QStringLiteral("Keresztnév:"), 184, 96, 69, 16, 13);
+    Edit3 = entry::Edit(c, 256, 96, 217, 3);
+    Label7 = entry::Label(c, QStringLiteral("Születési év:"), 176, 128, 75, 16, 13);
+    Edit4 = entry::Edit(c, 256, 128, 217, 4);
+    Label3 = entry::Label(c, QStringLiteral("Lakcím:"), 200, 160, 46, 16, 13);
+    Edit5 = entry::Edit(c, 256, 160, 217, 5);
+    Label6 = entry::Label(c, QStringLiteral("Regisztráció dátuma:"), 120, 192, 126, 16, 13);
+    Edit6 = entry::Edit(c, 256, 192, 217, 6);
+    // First in the tab order: the window opens with the focus on "Felvesz".
+    Button1 = entry::Button(c, QStringLiteral("Felvesz"), 344, 240, 129, 33, 0, [this] { Button1Click(); });
+}
+
+void TForm4::Button1Click()
+{
+    const QStringList values = {Edit1->Text(), Edit2->Text(), Edit3->Text(),
+                                Edit4->Text(), Edit5->Text(), Edit6->Text()};
+    if (entry::AllFilled({values[0], values[1], values[2], values[3], values[4], values[5]})) {
+        const QStringList columns = {"tind", "tveznev", "tkernev", "tszuleve", "tlakcim", "tregeve"};
+        entry::InsertRow(QStringLiteral("TAGOK"), columns, columns, values);
+    }
+    Close();
+}
+
+void TForm4::FormClose() { Form1->Button2->Click(); }

@@ -1,0 +1,153 @@
+#include "Unit9.h"
+
+#include "EntryCommon.h"
+#include "Unit1.h"
+#include "Unit3.h"
+#include "rtl/Exception.h"
+#include "rtl/SysUtils.h"
+
+using namespace forms;
+
+TForm9* Form9 = nullptr;
+
+namespace {
+
+const QString kCustomersFile = QStringLiteral("sql-select\\tagok.sql");
+const QString kFilmsFile = QStringLiteral("sql-select\\filmek.sql");
+const QString kPricesFile = QStringLiteral("sql-select\\penzugy.sql");
+
+// Reads a list again and makes the row current that was current before, found by its first
+// column, where it still exists.
+void reopenKeepingRow(db::TIBQuery* q, const QString& file)
+{
+    const QString key = q->Active() && q->FieldCount() > 0 && q->RecNo() >= 0 ? q->Fields(0)->AsString() : QString();
+    q->Close();
+    q->SQL()->LoadFromFile(file);
+    q->Open();
+    if (key.isEmpty() || q->FieldCount() == 0)
+        return;
+    q->DisableControls();
+    struct EnableAtEnd {
+        db::TDataSet* ds;
+        ~EnableAtEnd() { ds->EnableControls(); }
+    } enableAtEnd{q};
+    for (; !q->Eof(); q->Next())
+        if (q->Fields(0)->AsString() == key)
+            return;
+    q->First();
+}
+
+} // namespace
+
+TForm9::TForm9()
+{
+    SetCaption(QStringLiteral("Új kölcsönzés felvétele"));
+    SetBorderStyle(bsDialog);
+    SetClientSize(643, 483);
+    SetPosition(230, 143);
+
+    for (const char* name : {"IBQuery1", "IBQuery2", "IBQuery3"}) {
+        auto q = std::make_unique<db::TIBQuery>(QString::fromLatin1(name));
+        q->SetDatabase(DataModule3->IBDatabase1);
+        q->SetTransaction(DataModule3->IBTransaction1);
+        q->BufferChunks = 1000;
+        sources_.push_back(std::make_unique<db::TDataSource>(q.get()));
+        queries_.push_back(std::move(q));
+    }
+    IBQuery1 = queries_[0].get();
+    IBQuery2 = queries_[1].get();
+    IBQuery3 = queries_[2].get();
+    DataSource1 = sources_[0].get();
+    DataSource2 = sources_[1].get();
+    DataSource3 = sources_[2].get();
+
+    QWidget* c = Client();
+    auto grid = [c](db::TDataSource* source, int top, int height, int tabOrder) {
+        auto* g = new TDBGrid(c);
+        g->SetBounds(24, top, 585, height);
+        g->SetDataSource(source);
+        g->SetTabOrder(tabOrder);
+        return g;
+    };
+    Label1 = entry::Label(c, QStringLiteral("Új kölcsönzés felvétele"), 16, 8, 170, 20, 16);
+    Label2 = entry::Label(c, QStringLiteral("Kérem, válassza ki a személyt:"), 32, 32, 182, 16, 13);
+    DBGrid1 = grid(DataSource1, 56, 105, 0);
+    Label3 = entry::Label(c, QStringLiteral("Kérem válassza ki a filmet:"), 32, 168, 157, 16, 13);
+    DBGrid2 = grid(DataSource2, 184, 105, 1);
+    Label4 = entry::Label(c, QStringLiteral("Kérem, válassza ki a kölcsönzési díjat:"), 32, 296, 228, 16, 13);
+    DBGrid3 = grid(DataSource3, 312, 113, 2);
+    Label5 = entry::Label(c, QStringLiteral("A kölcsönzés kezdete:"), 40, 432, 107, 13, 11);
+    Label6 = entry::Label(c, QStringLiteral("Label6"), 152, 432, 32, 13, 11);
+    Label6->SetAutoSize(true);
+    Button1 = entry::Button(c, QStringLiteral("Felvesz"), 488, 432, 121, 25, 3, [this] { Button1Click(); });
+}
+
+TForm9::~TForm9()
+{
+    // The grids let go of their sources before the sources and queries go.
+    for (TDBGrid* g : {DBGrid1, DBGrid2, DBGrid3})
+        g->SetDataSource(nullptr);
+}
+
+void TForm9::FormCreate()
+{
+    IBQuery1->Close();
+    IBQuery2->Close();
+    IBQuery3->Close();
+    IBQuery1->SQL()->LoadFromFile(kCustomersFile);
+    IBQuery2->SQL()->LoadFromFile(kFilmsFile);
+    IBQuery3->SQL()->LoadFromFile(kPricesFile);
+    IBQuery1->Open();
+    IBQuery2->Open();
+    IBQuery3->Open();
+    TakeRentalStart();
+}
+
+void TForm9::TakeRentalStart()
+{
+    RentalStart = rtl::DateTimeToStr(rtl::Now());
+    Label6->SetCaption(RentalStart);
+}
+
+// The rental starts when it is recorded, and customers, films and prices added during the day can
+// be picked: the start is taken and the lists are read again at every showing.
+void TForm9::FormShow()
+{
+    TakeRentalStart();
+    reopenKeepingRow(IBQuery1, kCustomersFile);
+    reopenKeepingRow(IBQuery2, kFilmsFile);
+    reopenKeepingRow(IBQuery3, kPricesFile);
+}
+
+void TForm9::Button1Click()
+{
+    const QString start = RentalStart;
+    const QString customer = DBGrid1->FirstColumnText();
+    const QString film = DBGrid2->FirstColumnText();
+    const QString price = DBGrid3->FirstColumnText();
+    int hours = 0;
+    if (IBQuery3->Active() && !IBQuery3->IsEmpty()) {
+        if (IBQuery3->FieldCount() < 3)
+            throw rtl::Exception(QStringLiteral("Az árkategóriák listájából hiányzik a kölcsönzési idő (a harmadik oszlop)."));
+        hours = IBQuery3->Fields(2)->AsInteger();
+    }
+    const QString due = rtl::DateTimeToStr((rtl::StrToDateTime(start) * 24 + hours) / 24);
+
+    db::TIBQuery* q = DataModule3->IBQuery1;
+    q->Close();
+    q->SQL()->Clear();
+    q->SQL()->Add(QStringLiteral("INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva)"));
+    // The next key is the server's, computed inside the insert; an empty table starts at 1.
+    q->SQL()->Add(QStringLiteral("VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES),"));
+    q->SQL()->Add(QStringLiteral(":tind, :find, :pind, :kdatum, :kdlejar, :visszahozva)"));
+    q->ParamByName(QStringLiteral("tind"))->SetAsString(customer);
+    q->ParamByName(QStringLiteral("find"))->SetAsString(film);
+    q->ParamByName(QStringLiteral("pind"))->SetAsString(price);
+    q->ParamByName(QStringLiteral("kdatum"))->SetAsString(start);
+    q->ParamByName(QStringLiteral("kdlejar"))->SetAsString(due);
+    q->ParamByName(QStringLiteral("visszahozva"))->Clear();
+    q->Open();
+    Close();
+}
+
+void TForm9::FormClose() { Form1->Button3->Click(); }
