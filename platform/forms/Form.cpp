@@ -176,6 +176,12 @@ void TForm::ApplyTabOrder()
     collectTabChain(client_, chain);
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The window opens with the focus on the first control in tab order that takes it.
+    for (QWidget* w : chain)
+        if (w->focusPolicy() & Qt::TabFocus) {
+            w->setFocus();
+            break;
+        }
 }
 
 void TForm::showEvent(QShowEvent* event)

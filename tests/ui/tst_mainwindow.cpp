@@ -184,6 +184,7 @@ void TestMainWindow::missingQueryFile()
     TestShop shop;
     QFile::remove(shop.path("sql-select/" + file));
     RunningProgram program;
+    program.errors.clear(); // the rental window's lists read the same files at start-up
     QTest::mouseClick(viewButton(button), Qt::LeftButton);
     QCOMPARE(program.errors.size(), 1);
     QCOMPARE(program.errors.first(),
@@ -201,6 +202,7 @@ void TestMainWindow::rejectedStatement()
     TestShop shop;
     shop.writeFile("sql-select/penzugy.sql", "SELECT nincs FROM penzugy");
     RunningProgram program;
+    program.errors.clear();
     Form1->Button6->Click();
     QCOMPARE(program.errors.size(), 1);
     QVERIFY2(program.errors.first().contains("Column unknown\nNINCS"), qPrintable(program.errors.first()));
@@ -213,8 +215,11 @@ void TestMainWindow::unreachableAtStartUp()
     TestShop shop;
     QVERIFY(QFile::rename(shop.databasePath(), shop.path("elsewhere.gdb")));
     RunningProgram program;
-    QCOMPARE(program.errors.size(), 1);
-    QVERIFY2(program.errors.first().contains("database.gdb"), qPrintable(program.errors.first()));
+    // The main window's error, then one from each later window that opens a data set.
+    QVERIFY(program.errors.size() > 1);
+    for (const QString& error : program.errors)
+        QVERIFY2(error.contains("database.gdb"), qPrintable(error));
+    program.errors.clear();
     QCOMPARE(Form1->Left(), 100);
     QCOMPARE(Form1->Label2->Caption(), QString("Filmek"));
     QCOMPARE(CurrentTable, QString("filmek"));
@@ -223,7 +228,7 @@ void TestMainWindow::unreachableAtStartUp()
     // The server (here: the file) is back: the first view action works.
     QVERIFY(QFile::rename(shop.path("elsewhere.gdb"), shop.databasePath()));
     Form1->Button2->Click();
-    QCOMPARE(program.errors.size(), 1);
+    QVERIFY(program.errors.isEmpty());
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 10);
 }
 

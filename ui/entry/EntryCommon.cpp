@@ -8,9 +8,11 @@ forms::TLabel* Label(QWidget* parent, const QString& caption, int left, int top,
                      int fontHeight)
 {
     auto* label = new forms::TLabel(parent);
-    label->SetCaption(caption);
     label->SetBounds(left, top, width, height);
     label->SetFontHeight(fontHeight);
+    // Labels fit their text from their left edge, so no caption is cut where the font runs wider.
+    label->SetAutoSize(true);
+    label->SetCaption(caption);
     return label;
 }
 

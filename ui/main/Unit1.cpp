@@ -74,6 +74,7 @@ TForm1::TForm1()
     Label1->SetCaption(QStringLiteral("Nyilvántartás"));
     Label1->SetFontHeight(16);
     Label1->SetBounds(8, 8, 97, 20);
+    Label1->SetAutoSize(true);
     Button7 = makeButton(Panel2, QStringLiteral("Új felvétele"), 176, 8, 105, 1, [this] { Button7Click(); });
     Button8 = makeButton(Panel2, QStringLiteral("Módosítás"), 288, 8, 105, 2, [this] { Button8Click(); });
     Button9 = makeButton(Panel2, QStringLiteral("Törlés"), 400, 8, 105, 3, [this] { Button9Click(); });

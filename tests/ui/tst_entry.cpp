@@ -1,0 +1,453 @@
+// The entry windows, driven through the main window's "Új felvétele" as the staff use them, with
+// every outcome checked in the database.
+
+#include "ProgramFixture.h"
+#include "Unit10.h"
+#include "Unit2.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit9.h"
+
+#include <QToolButton>
+
+using namespace forms;
+
+namespace {
+
+struct Window {
+    TForm* form;
+    TButton* view;   // the main window's view that lists the window's table
+    std::vector<TEdit*> edits;
+    TButton* felvesz;
+    QString table;
+};
+
+Window window(const QString& name)
+{
+    if (name == "film")
+        return {Form2, Form1->Button1, {Form2->Edit1, Form2->Edit2, Form2->Edit3}, Form2->Button1, "filmek"};
+    if (name == "customer")
+        return {Form4, Form1->Button2,
+                {Form4->Edit1, Form4->Edit2, Form4->Edit3, Form4->Edit4, Form4->Edit5, Form4->Edit6},
+                Form4->Button1, "tagok"};
+    if (name == "film category")
+        return {Form5, Form1->Button5, {Form5->Edit1, Form5->Edit2}, Form5->Button1, "fkategoria"};
+    return {Form10, Form1->Button6, {Form10->Edit1, Form10->Edit2, Form10->Edit3}, Form10->Button1, "penzugy"};
+}
+
+// Shows the window through "Új felvétele" from its table's view and runs `inside` while it is
+// open; the window must be closed when `inside` ends (by the test or by the window itself).
+void addThrough(const Window& w, const std::function<void()>& inside)
+{
+    w.view->Click();
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        inside();
+        if (w.form->isVisible()) // a failed check must not leave the modal loop running
+            w.form->Close();
+    });
+    Form1->Button7->Click();
+    QVERIFY(ran);
+    QVERIFY(!w.form->isVisible());
+}
+
+void type(const Window& w, const QStringList& values)
+{
+    for (size_t i = 0; i < w.edits.size(); ++i)
+        w.edits[i]->SetText(values.value(int(i)));
+}
+
+// Selects a row of a grid as a click would.
+void pick(TDBGrid* grid, int row)
+{
+    QAbstractItemModel* m = grid->model();
+    while (m->rowCount() <= row && m->canFetchMore({}))
+        m->fetchMore({});
+    grid->setCurrentIndex(m->index(row, 0));
+}
+
+} // namespace
+
+class TestEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        shop_ = std::make_unique<TestShop>();
+        program_ = std::make_unique<RunningProgram>();
+    }
+    void cleanup()
+    {
+        program_.reset();
+        shop_.reset();
+    }
+
+    void insertLands_data();
+    void insertLands();
+    void emptyValueWritesNothing_data();
+    void emptyValueWritesNothing();
+    void rejectedValueKeepsWindow_data();
+    void rejectedValueKeepsWindow();
+    void closeBoxWritesNothing_data();
+    void closeBoxWritesNothing();
+    void layout_data();
+    void layout();
+    void customerFocusStartsOnFelvesz();
+
+    void filmTakesCategoryShown();
+    void filmWithoutCategories();
+    void filmSecondShowingStartsAtFirstCategory();
+
+    void rentalDueTime_data();
+    void rentalDueTime();
+    void rentalStartTakenAtShowing();
+    void rentalListsReadAgain();
+    void firstRentalOfEmptyTable();
+    void rentalWithEmptyList();
+
+private:
+    QStringList& errors() { return program_->errors; }
+    std::unique_ptr<TestShop> shop_;
+    std::unique_ptr<RunningProgram> program_;
+};
+
+void TestEntry::insertLands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("film") << "film" << QStringList{"21", "Új film", "2020"}
+                          << "select * from filmek where find = 21" << "21|Új film|2020|1";
+    QTest::newRow("customer, hostile text") << "customer"
+                                            << QStringList{"11", "O'Brien", "'); delete from filmek; --", "1990",
+                                                           "Budapest", "2026"}
+                                            << "select * from tagok where tind = 11"
+                                            << "11|O'Brien|'); delete from filmek; --|1990|Budapest|2026";
+    QTest::newRow("film category, blanks are a value")
+        << "film category" << QStringList{"8", "  "} << "select * from fkategoria where fkatind = 8" << "8|  ";
+    QTest::newRow("price category") << "price category" << QStringList{"5", "1200", "96"}
+                                    << "select * from penzugy where pind = 5" << "5|1200|96";
+}
+
+void TestEntry::insertLands()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, values);
+    QFETCH(QString, check);
+    QFETCH(QString, row);
+    const Window w = window(name);
+    addThrough(w, [&] {
+        type(w, values);
+        QTest::mouseClick(w.felvesz, Qt::LeftButton);
+    });
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QCOMPARE(shop_->rows(check), QStringList{row});
+    QCOMPARE(shop_->scalar("select count(*) from filmek"), QString(name == "film" ? "21" : "20"));
+    // The main window lists the table again, the new row included.
+    QCOMPARE(CurrentTable, w.table);
+    QVERIFY(GridRows(Form1->DBGrid1).contains(row.replace("1200", "1200")));
+    // The edits keep their text for the next showing.
+    QCOMPARE(w.edits.back()->Text(), values.back());
+}
+
+void TestEntry::emptyValueWritesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("film") << "film" << QStringList{"21", "", "2020"};
+    QTest::newRow("customer") << "customer" << QStringList{"11", "A", "B", "1990", "C", ""};
+    QTest::newRow("film category") << "film category" << QStringList{"", "Western"};
+    QTest::newRow("price category") << "price category" << QStringList{"5", "1200", ""};
+}
+
+void TestEntry::emptyValueWritesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, values);
+    const Window w = window(name);
+    const QString count = "select count(*) from " + w.table;
+    const QString before = shop_->scalar(count);
+    Form1->Button3->Click();
+    addThrough(w, [&] {
+        type(w, values);
+        w.felvesz->Click();
+    });
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(shop_->scalar(count), before);
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), before.toInt()); // its view is listed again
+}
+
+void TestEntry::rejectedValueKeepsWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("film: year") << "film" << QStringList{"21", "Új film", "tavaly"};
+    QTest::newRow("customer: registration date") << "customer"
+                                                 << QStringList{"11", "A", "B", "1990", "C", "2026.12.15"};
+    QTest::newRow("film category: index") << "film category" << QStringList{"x", "Western"};
+    QTest::newRow("price category: fee") << "price category" << QStringList{"5", "sok pénz", "24"};
+    QTest::newRow("customer: existing id") << "customer" << QStringList{"1", "A", "B", "1990", "C", "2026"};
+}
+
+void TestEntry::rejectedValueKeepsWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, values);
+    const Window w = window(name);
+    const QString count = "select count(*) from " + w.table;
+    const QString before = shop_->scalar(count);
+    addThrough(w, [&] {
+        type(w, values);
+        w.felvesz->Click();
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains("conversion error") || errors().first().contains("PRIMARY"),
+                 qPrintable(errors().first()));
+        QCOMPARE(w.edits.back()->Text(), values.back());
+        QCOMPARE(Form1->DBGrid1->model()->columnCount(), 0);
+        // Corrected, the row goes in.
+        if (name.startsWith("customer"))
+            w.edits[0]->SetText("11"), w.edits[5]->SetText("2026");
+        else if (name == "film")
+            w.edits[2]->SetText("2020");
+        else if (name == "film category")
+            w.edits[0]->SetText("8");
+        else
+            w.edits[1]->SetText("1500");
+        w.felvesz->Click();
+    });
+    QCOMPARE(errors().size(), 1);
+    // The film window lets go of its category list when the insert fails, so the second press
+    // finds no category and closes without writing; shown again, it lists them anew.
+    QCOMPARE(shop_->scalar(count).toInt(), before.toInt() + (name == "film" ? 0 : 1));
+}
+
+void TestEntry::closeBoxWritesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("film") << "film";
+    QTest::newRow("customer") << "customer";
+    QTest::newRow("film category") << "film category";
+    QTest::newRow("price category") << "price category";
+    QTest::newRow("rental") << "rental";
+}
+
+void TestEntry::closeBoxWritesNothing()
+{
+    QFETCH(QString, name);
+    const Window w = name == "rental" ? Window{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"} : window(name);
+    const QString count = "select count(*) from " + w.table;
+    const QString before = shop_->scalar(count);
+    addThrough(w, [&] {
+        type(w, {"99", "a", "1999", "b", "c", "2020"});
+        w.form->close(); // the title bar's close box
+    });
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(shop_->scalar(count), before);
+    QCOMPARE(CurrentTable, w.table);
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), before.toInt());
+    if (!w.edits.empty()) // the typed text waits for the next showing
+        addThrough(w, [&] {
+            QCOMPARE(w.edits[0]->Text(), QString("99"));
+            w.form->Close();
+        });
+}
+
+void TestEntry::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("frame"); // left, top, client width, client height
+    QTest::newRow("film") << "film" << "Új film felvétele az adatbázisba" << QRect(201, 138, 523, 294);
+    QTest::newRow("customer") << "customer" << "Új ügyfél felvétele" << QRect(174, 162, 506, 301);
+    QTest::newRow("film category") << "film category" << "új film kategória felvétele" << QRect(217, 107, 326, 324);
+    QTest::newRow("price category") << "price category" << "új árkategória felvétele" << QRect(315, 158, 403, 207);
+    QTest::newRow("rental") << "rental" << "Új kölcsönzés felvétele" << QRect(230, 143, 643, 483);
+}
+
+void TestEntry::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, frame);
+    TForm* form = name == "rental" ? Form9 : window(name).form;
+    QCOMPARE(form->Caption(), caption);
+    QCOMPARE(QRect(form->Left(), form->Top(), form->ClientWidth(), form->ClientHeight()), frame);
+    QCOMPARE(form->BorderStyle(), bsDialog);
+    QVERIFY(form->isHidden());
+}
+
+void TestEntry::customerFocusStartsOnFelvesz()
+{
+    const Window w = window("customer");
+    addThrough(w, [&] {
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form4->Button1));
+        Form4->Button1->Click(); // at once, with the edits empty: nothing written
+    });
+    QCOMPARE(shop_->scalar("select count(*) from tagok"), QString("10"));
+    // The film window's "Felvesz" comes before the year in tab order.
+    auto nextStop = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    };
+    QCOMPARE(nextStop(Form2->Edit2), static_cast<QWidget*>(Form2->Button1));
+    QCOMPARE(nextStop(Form2->Button1), static_cast<QWidget*>(Form2->Edit3));
+}
+
+void TestEntry::filmTakesCategoryShown()
+{
+    const Window w = window("film");
+    addThrough(w, [&] {
+        QCOMPARE(Form2->DBText1->Caption(), QString("Vígjáték"));
+        QVERIFY(!Form2->DBNavigator1->ButtonEnabled(nbFirst));
+        Form2->DBNavigator1->Button(nbNext)->click();
+        Form2->DBNavigator1->Button(nbNext)->click();
+        QCOMPARE(Form2->DBText1->Caption(), QString("Akció"));
+        QCOMPARE(Form2->DBText2->Caption(), QString("3"));
+        // The main grid behind lists the categories and follows.
+        QCOMPARE(GridTitles(Form1->DBGrid1), (QStringList{"FKATIND", "FKLEIR"}));
+        QCOMPARE(Form1->DBGrid1->currentIndex().row(), 2);
+        Form2->DBNavigator1->Button(nbLast)->click();
+        QVERIFY(!Form2->DBNavigator1->ButtonEnabled(nbNext));
+        QVERIFY(!Form2->DBNavigator1->ButtonEnabled(nbLast));
+        Form2->DBNavigator1->Button(nbPrior)->click();
+        type(w, {"30", "Vissza a jövőbe II.", "1989"});
+        w.felvesz->Click();
+    });
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(shop_->rows("select fkatind from filmek where find = 30"), QStringList{"6"});
+    QCOMPARE(GridTitles(Form1->DBGrid1).first(), QString("FIND"));
+    QCOMPARE(Form2->DBText1->DataField(), QString());
+}
+
+void TestEntry::filmWithoutCategories()
+{
+    shop_->exec({"delete from fkategoria"});
+    const Window w = window("film");
+    addThrough(w, [&] {
+        QCOMPARE(Form2->DBText1->Caption(), QString());
+        for (TNavigateBtn b : {nbFirst, nbPrior, nbNext, nbLast})
+            QVERIFY(!Form2->DBNavigator1->ButtonEnabled(b));
+        type(w, {"30", "Cím", "2000"});
+        w.felvesz->Click();
+    });
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(shop_->scalar("select count(*) from filmek"), QString("20"));
+}
+
+void TestEntry::filmSecondShowingStartsAtFirstCategory()
+{
+    const Window w = window("film");
+    addThrough(w, [&] {
+        Form2->DBNavigator1->Button(nbLast)->click();
+        w.form->close();
+    });
+    addThrough(w, [&] {
+        QCOMPARE(Form2->DBText1->Caption(), QString("Vígjáték"));
+        type(w, {"31", "Második", "2001"});
+        w.felvesz->Click();
+    });
+    QCOMPARE(shop_->rows("select fcim, fkatind from filmek where find = 31"), QStringList{"Második|1"});
+}
+
+void TestEntry::rentalDueTime_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<int>("priceRow");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("due");
+    QTest::newRow("0 hours") << "2026.05.01 10:15:30" << 4 << "2026.05.01 10:15:30" << "2026.05.01 10:15:30";
+    QTest::newRow("24 hours") << "2026.05.01 10:15:30" << 0 << "2026.05.01 10:15:30" << "2026.05.02 10:15:30";
+    QTest::newRow("48 hours") << "2026.05.01 10:15:30" << 1 << "2026.05.01 10:15:30" << "2026.05.03 10:15:30";
+    QTest::newRow("month end") << "2026.01.31 22:00:00" << 2 << "2026.01.31 22:00:00" << "2026.02.03 22:00:00";
+    QTest::newRow("daylight saving") << "2026.03.28 12:00:00" << 1 << "2026.03.28 12:00:00" << "2026.03.30 12:00:00";
+    QTest::newRow("midnight") << "2026.12.15" << 0 << "2026.12.15" << "2026.12.16";
+}
+
+void TestEntry::rentalDueTime()
+{
+    QFETCH(QString, now);
+    QFETCH(int, priceRow);
+    QFETCH(QString, start);
+    QFETCH(QString, due);
+    shop_->exec({"insert into penzugy values (5, 0, 0)"});
+    rtl::SetFixedNow(At(now));
+    const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    addThrough(w, [&] {
+        QCOMPARE(Form9->Label6->Caption(), start);
+        pick(Form9->DBGrid1, 2);
+        pick(Form9->DBGrid2, 4);
+        pick(Form9->DBGrid3, priceRow);
+        w.felvesz->Click();
+    });
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QCOMPARE(shop_->rows("select kind, tind, find, pind, kdatum, kdlejar, visszahozva from kolcsonzes where kind = 15"),
+             QStringList{QString("15|3|5|%1|%2|%3|").arg(priceRow + 1).arg(start, due)});
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), 15);
+}
+
+void TestEntry::rentalStartTakenAtShowing()
+{
+    const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    rtl::SetFixedNow(At("2026.12.15 09:00:00"));
+    addThrough(w, [&] { w.felvesz->Click(); });
+    rtl::SetFixedNow(At("2026.12.15 17:30:00"));
+    addThrough(w, [&] {
+        QCOMPARE(Form9->Label6->Caption(), QString("2026.12.15 17:30:00"));
+        w.felvesz->Click();
+    });
+    QCOMPARE(shop_->rows("select kdatum from kolcsonzes where kind > 14 order by kind"),
+             (QStringList{"2026.12.15 9:00:00", "2026.12.15 17:30:00"}));
+}
+
+void TestEntry::rentalListsReadAgain()
+{
+    const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    addThrough(w, [&] {
+        pick(Form9->DBGrid1, 2);
+        w.form->close();
+    });
+    // A customer registered during the run, through the customer window.
+    const Window customer = window("customer");
+    addThrough(customer, [&] {
+        type(customer, {"11", "Új", "Ügyfél", "2000", "Eger", "2026"});
+        customer.felvesz->Click();
+    });
+    addThrough(w, [&] {
+        QCOMPARE(Form9->IBQuery1->Fields(0)->AsString(), QString("3")); // the row picked before
+        Form9->IBQuery1->Last();
+        QCOMPARE(Form9->IBQuery1->Fields(0)->AsString(), QString("11"));
+        w.felvesz->Click();
+    });
+    QCOMPARE(shop_->rows("select tind from kolcsonzes where kind = 15"), QStringList{"11"});
+}
+
+void TestEntry::firstRentalOfEmptyTable()
+{
+    shop_->exec({"delete from kolcsonzes"});
+    const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    addThrough(w, [&] { w.felvesz->Click(); });
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(shop_->rows("select kind, tind, find, pind from kolcsonzes"), QStringList{"1|1|1|1"});
+}
+
+void TestEntry::rentalWithEmptyList()
+{
+    shop_->exec({"delete from kolcsonzes", "delete from tagok"});
+    const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    addThrough(w, [&] {
+        w.felvesz->Click(); // sent all the same; the server refuses the empty customer
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains("conversion error from string \"\""), qPrintable(errors().first()));
+        QVERIFY(w.form->isVisible());
+        w.form->Close();
+    });
+    QCOMPARE(shop_->scalar("select count(*) from kolcsonzes"), QString("0"));
+}
+
+QTEST_MAIN(TestEntry)
+#include "tst_entry.moc"
