@@ -61,7 +61,7 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-void TStrings::LoadFromFile(const QString& fileName)
+QByteArray ReadFileBytes(const QString& fileName)
 {
     const QString path = ExpandFileName(fileName);
     QFile file(path);
@@ -76,8 +76,12 @@ void TStrings::LoadFromFile(const QString& fileName)
         const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     }
-    const QByteArray bytes = file.readAll();
-    Assign(SplitLines(QString::fromLocal8Bit(bytes)));
+    return file.readAll();
+}
+
+void TStrings::LoadFromFile(const QString& fileName)
+{
+    Assign(SplitLines(QString::fromLocal8Bit(ReadFileBytes(fileName))));
 }
 
 } // namespace rtl

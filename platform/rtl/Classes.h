@@ -32,6 +32,9 @@ private:
     QStringList lines_;
 };
 
+// The whole content of a file; raises EFOpenError naming the full path and the system's reason.
+QByteArray ReadFileBytes(const QString& fileName);
+
 // The lines of a text, split at CR LF, lone CR and lone LF; a last line without an ending counts.
 QStringList SplitLines(const QString& text);
 

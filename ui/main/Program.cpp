@@ -6,6 +6,8 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
 #include "Unit9.h"
 #include "forms/Forms.h"
 
@@ -18,4 +20,6 @@ void CreateProgram()
     forms::Application->CreateForm(Form9);
     forms::Application->CreateForm(Form10);
     forms::Application->CreateForm(Form5);
+    forms::Application->CreateForm(Form6);
+    forms::Application->CreateForm(Form7);
 }

@@ -5,6 +5,8 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
 #include "Unit9.h"
 #include "forms/Dialogs.h"
 #include "rtl/Exception.h"
@@ -322,6 +324,6 @@ void TForm1::Kilps1Click()
     Close();
 }
 
-void TForm1::Hasznlat1Click() {}
+void TForm1::Hasznlat1Click() { Form7->Show(); }
 
-void TForm1::Nvjegy1Click() {}
+void TForm1::Nvjegy1Click() { Form6->Show(); }

@@ -1,0 +1,18 @@
+#include "Unit7.h"
+
+using namespace forms;
+
+TForm7* Form7 = nullptr;
+
+TForm7::TForm7()
+{
+    SetCaption(QStringLiteral("Licensz és használati utasítás"));
+    SetBorderStyle(bsDialog);
+    SetClientSize(688, 453);
+    SetPosition(201, 125);
+    RichEdit1 = new TRichEdit(Client());
+    RichEdit1->SetBounds(8, 8, 673, 441);
+    RichEdit1->SetTabOrder(0);
+}
+
+void TForm7::FormCreate() { RichEdit1->LoadFromFile(QStringLiteral("Qnd.rtf")); }
