@@ -33,6 +33,7 @@ TestShop::TestShop(Content content, bool withQueryFiles) : previousDir_(QDir::cu
         const QDir source(SourceDir() + "/sql-select");
         for (const QString& f : source.entryList({"*.sql"}, QDir::Files))
             QFile::copy(source.filePath(f), path("sql-select/" + f));
+        QFile::copy(SourceDir() + "/Qnd.rtf", path("Qnd.rtf"));
     }
     QDir::setCurrent(dir_.path());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh Quendra database for each test: a temporary folder that becomes the current directory,
-// holding database.gdb (copied from a template made once per test program), the query files,
-// and nothing else unless the test puts it there.
+// holding database.gdb (copied from a template made once per test program), and, as an
+// installation has them, the query files and Qnd.rtf.
 
 #include <QDir>
 #include <QString>
