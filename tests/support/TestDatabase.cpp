@@ -53,10 +53,12 @@ struct Connection {
     db::TIBDatabase database;
     db::TIBTransaction transaction;
     db::TIBQuery query;
-    explicit Connection(const QString& path)
+    explicit Connection(const QString& path, const QString& password = {})
     {
         database.DatabaseName = path;
         database.Params << "user_name=sysdba";
+        if (!password.isEmpty())
+            database.Params << "password=" + password;
         transaction.SetDefaultDatabase(&database);
         database.SetDefaultTransaction(&transaction);
         query.SetDatabase(&database);
@@ -65,9 +67,13 @@ struct Connection {
 };
 } // namespace
 
-QString TestShop::exec(const QStringList& statements) const
+QString TestShop::exec(const QStringList& statements) const { return ExecOn(databasePath(), statements); }
+
+QStringList TestShop::rows(const QString& select) const { return RowsOf(databasePath(), select); }
+
+QString ExecOn(const QString& databaseName, const QStringList& statements, const QString& password)
 {
-    Connection c(databasePath());
+    Connection c(databaseName, password);
     QString result;
     for (const QString& sql : statements) {
         c.query.SQL()->Assign({sql});
@@ -78,9 +84,9 @@ QString TestShop::exec(const QStringList& statements) const
     return result;
 }
 
-QStringList TestShop::rows(const QString& select) const
+QStringList RowsOf(const QString& databaseName, const QString& select, const QString& password)
 {
-    Connection c(databasePath());
+    Connection c(databaseName, password);
     c.query.SQL()->Assign({select});
     c.query.Open();
     QStringList out;

@@ -31,5 +31,9 @@ private:
     QString previousDir_;
 };
 
+// The same on any database name (a file, or host/port:path with a password).
+QString ExecOn(const QString& databaseName, const QStringList& statements, const QString& password = {});
+QStringList RowsOf(const QString& databaseName, const QString& select, const QString& password = {});
+
 // The folder of the repository's query files.
 QString SourceDir();

@@ -1,0 +1,306 @@
+// Several desks on one database on a Firebird server (the private one CTest starts on loopback):
+// what one desk commits, the others list at their next reading; two desks recording a rental at
+// the same moment lose nothing and double no key; a killed desk loses nothing; a wrong password or
+// an unreachable server at start-up leaves a usable program.
+
+#include "../ui/ProgramFixture.h"
+#include "ServerFixture.h"
+#include "Unit9.h"
+#include "db/Firebird.h"
+
+#include <QProcess>
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace forms;
+
+namespace {
+
+// A loopback port that forwards to the server while it is "up": the server going away and
+// coming back, without touching the server the other tests use.
+class Forwarder {
+public:
+    explicit Forwarder(int target) : target_(target)
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = address(0);
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::close(s);
+    }
+    ~Forwarder()
+    {
+        stop_ = true;
+        if (listener_ >= 0)
+            ::shutdown(listener_, SHUT_RDWR);
+        if (acceptor_.joinable())
+            acceptor_.join();
+        for (std::thread& t : pipes_)
+            t.join();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    int port() const { return port_; }
+    void start()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a = address(port_);
+        QVERIFY(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+        ::listen(listener_, 8);
+        acceptor_ = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                if (client < 0 || stop_)
+                    return;
+                pipes_.emplace_back([this, client] { pipe(client); });
+            }
+        });
+    }
+
+private:
+    static sockaddr_in address(int port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+    void pipe(int client)
+    {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = address(target_);
+        if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buf[16384];
+            while (!stop_ && ::poll(fds, 2, 200) >= 0) {
+                bool closed = false;
+                for (int i = 0; i < 2; ++i) {
+                    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                    closed = closed || n <= 0 || ::write(fds[1 - i].fd, buf, size_t(n)) != n;
+                }
+                if (closed)
+                    break;
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    int target_;
+    int port_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> pipes_;
+};
+
+void pick(TDBGrid* grid, int row)
+{
+    QAbstractItemModel* m = grid->model();
+    while (m->rowCount() <= row && m->canFetchMore({}))
+        m->fetchMore({});
+    grid->setCurrentIndex(m->index(row, 0));
+}
+
+// Another desk's rental, inserted in a transaction of its own that stays open until `commitAfter`.
+void otherDeskRental(const QString& name, const QString& password, std::atomic<bool>& inserted, int commitAfterMs)
+{
+    db::Status st;
+    db::TIBDatabase database;
+    database.DatabaseName = name;
+    database.Params << "user_name=SYSDBA" << "password=" + password;
+    database.Open();
+    Firebird::IAttachment* att = database.Handle();
+    db::Ref<Firebird::ITransaction> tra(att->startTransaction(&st, 0, nullptr));
+    const char* sql = "INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva) "
+                      "VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES), 1, 1, 1, "
+                      "'2026-12-15 10:00:00', '2026-12-16 10:00:00', NULL)";
+    att->execute(&st, tra.get(), 0, sql, 1, nullptr, nullptr, nullptr, nullptr);
+    inserted = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(commitAfterMs));
+    tra->commit(&st);
+    tra.release();
+    database.Close();
+}
+
+} // namespace
+
+class TestDesks : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        server_ = TestServer::FromEnvironment();
+        if (!server_.running())
+            QSKIP("no test server (run through ctest, which starts scripts/fb-test-server)");
+    }
+
+    void rentalAppearsAtOtherDesk();
+    void returnLeavesOtherDesksFilmsOut();
+    void concurrentRentalsDoubleNoKey();
+    void killedDeskLosesNothing();
+    void wrongPassword();
+    void serverBackAfterStartUp();
+
+private:
+    TestServer server_;
+};
+
+void TestDesks::rentalAppearsAtOtherDesk()
+{
+    ServerShop shop(server_);
+    RunningProgram deskB; // the program at this desk
+    QVERIFY2(deskB.errors.isEmpty(), qPrintable(deskB.errors.join('\n')));
+    Form1->Button3->Click();
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), 14);
+    Form1->Button10->Click();
+    const int overdue = GridRows(Form1->DBGrid1).size();
+
+    // Desk A records an overdue rental while desk B's transaction is running.
+    ExecOn(shop.databaseName,
+           {"insert into kolcsonzes values (15, 1, 2, 1, '2026-01-01 10:00:00', '2026-01-02 10:00:00', null)"},
+           server_.password);
+    Form1->Button3->Click();
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), 15);
+    Form1->Button10->Click();
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), overdue + 1);
+}
+
+void TestDesks::returnLeavesOtherDesksFilmsOut()
+{
+    ServerShop shop(server_);
+    RunningProgram deskB;
+    Form1->Button11->Click();
+    const QStringList before = GridRows(Form1->DBGrid1);
+    QVERIFY(before.join('\n').contains("Üvegtigris"));
+    ExecOn(shop.databaseName, {"update kolcsonzes set visszahozva = 'now' where kind = 6"}, server_.password);
+    Form1->Button11->Click();
+    const QStringList after = GridRows(Form1->DBGrid1);
+    QCOMPARE(after.size(), before.size() - 1);
+    QVERIFY(!after.join('\n').contains("Üvegtigris"));
+}
+
+void TestDesks::concurrentRentalsDoubleNoKey()
+{
+    ServerShop shop(server_);
+    RunningProgram desk;
+    std::atomic<bool> inserted{false};
+    // The other desk has computed key 15 and holds it uncommitted when this desk presses "Felvesz".
+    std::thread other(otherDeskRental, shop.databaseName, server_.password, std::ref(inserted), 1500);
+    while (!inserted)
+        QThread::msleep(10);
+    Form1->Button3->Click();
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        pick(Form9->DBGrid1, 1);
+        Form9->Button1->Click(); // waits for the other desk, then fails on the key
+        QVERIFY(Form9->isVisible());
+        QCOMPARE(desk.errors.size(), 1);
+        QVERIFY2(desk.errors.first().contains("violation of PRIMARY or UNIQUE KEY constraint \"PK_KOLCSONZES\""),
+                 qPrintable(desk.errors.first()));
+        Form9->Button1->Click(); // pressed again: the next key
+        if (Form9->isVisible())
+            Form9->Close();
+    });
+    Form1->Button7->Click();
+    other.join();
+    QVERIFY(ran);
+    QCOMPARE(desk.errors.size(), 1);
+    QCOMPARE(RowsOf(shop.databaseName, "select kind, tind from kolcsonzes where kind > 14 order by kind",
+                    server_.password),
+             (QStringList{"15|1", "16|2"}));
+    QCOMPARE(RowsOf(shop.databaseName, "select count(*), count(distinct kind) from kolcsonzes", server_.password),
+             QStringList{"16|16"});
+}
+
+void TestDesks::killedDeskLosesNothing()
+{
+    ServerShop shop(server_);
+    QProcess desk;
+    desk.setProgram(QCoreApplication::applicationFilePath());
+    desk.setArguments({"--record-rentals-and-wait"});
+    desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    desk.start();
+    QVERIFY(desk.waitForReadyRead(60000));
+    QCOMPARE(desk.readLine().trimmed(), QByteArray("recorded"));
+    ::kill(pid_t(desk.processId()), SIGKILL);
+    QVERIFY(desk.waitForFinished());
+    QCOMPARE(RowsOf(shop.databaseName, "select count(*) from kolcsonzes where kind > 14", server_.password),
+             QStringList{"5"});
+}
+
+void TestDesks::wrongPassword()
+{
+    ServerShop shop(server_);
+    qputenv("ISC_PASSWORD", "rossz-jelszo-123");
+    RunningProgram desk;
+    QVERIFY(!desk.errors.isEmpty());
+    for (const QString& e : desk.errors) {
+        QVERIFY2(e.contains("Your user name and password are not defined"), qPrintable(e));
+        QVERIFY(!e.contains("rossz-jelszo-123") && !e.contains(server_.password));
+    }
+    QCOMPARE(Form1->DBGrid1->model()->rowCount(), 0);
+    desk.errors.clear();
+    Form1->Button2->Click(); // still usable: it tries again and says why
+    QCOMPARE(desk.errors.size(), 1);
+    QVERIFY(Form1->isEnabled());
+}
+
+void TestDesks::serverBackAfterStartUp()
+{
+    Forwarder forwarder(server_.port.toInt());
+    ServerShop shop(server_, true, QString::number(forwarder.port()));
+    RunningProgram desk;
+    QVERIFY(!desk.errors.isEmpty());
+    QVERIFY2(desk.errors.first().contains("Unable to complete network request"), qPrintable(desk.errors.first()));
+    desk.errors.clear();
+    forwarder.start(); // the server can be reached again
+    Form1->Button1->Click();
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), 20);
+    DataModule3->IBDatabase1->Close(); // before the forwarder goes
+}
+
+// A desk that records five rentals through the data module's shared query, then waits to be killed.
+static int recordRentalsAndWait()
+{
+    TDataModule3 desk;
+    for (int i = 0; i < 5; ++i) {
+        db::TIBQuery* q = desk.IBQuery1;
+        q->Close();
+        q->SQL()->Assign({"INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva)",
+                          "VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES), 1, 1, 1, :a, :b, NULL)"});
+        q->ParamByName("a")->SetAsString("2026.12.15 10:00:00");
+        q->ParamByName("b")->SetAsString("2026.12.16 10:00:00");
+        q->Open();
+    }
+    std::printf("recorded\n");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--record-rentals-and-wait") == 0)
+        return recordRentalsAndWait();
+    QApplication app(argc, argv);
+    TestDesks t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_desks.moc"
