@@ -282,10 +282,12 @@ static int recordRentalsAndWait()
     for (int i = 0; i < 5; ++i) {
         db::TIBQuery* q = desk.IBQuery1;
         q->Close();
-        q->SQL()->Assign({"INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva)",
-                          "VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES), 1, 1, 1, :a, :b, NULL)"});
-        q->ParamByName("a")->SetAsString("2026.12.15 10:00:00");
-        q->ParamByName("b")->SetAsString("2026.12.16 10:00:00");
+        q->SQL()->Assign(TForm9::RentalInsertSql());
+        for (const char* key : {"tind", "find", "pind"})
+            q->ParamByName(key)->SetAsString("1");
+        q->ParamByName("kdatum")->SetAsString("2026.12.15 10:00:00");
+        q->ParamByName("kdlejar")->SetAsString("2026.12.16 10:00:00");
+        q->ParamByName("visszahozva")->Clear();
         q->Open();
     }
     std::printf("recorded\n");

@@ -136,10 +136,8 @@ void TForm9::Button1Click()
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add(QStringLiteral("INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva)"));
-    // The next key is the server's, computed inside the insert; an empty table starts at 1.
-    q->SQL()->Add(QStringLiteral("VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES),"));
-    q->SQL()->Add(QStringLiteral(":tind, :find, :pind, :kdatum, :kdlejar, :visszahozva)"));
+    for (const QString& line : RentalInsertSql())
+        q->SQL()->Add(line);
     q->ParamByName(QStringLiteral("tind"))->SetAsString(customer);
     q->ParamByName(QStringLiteral("find"))->SetAsString(film);
     q->ParamByName(QStringLiteral("pind"))->SetAsString(price);
@@ -148,6 +146,14 @@ void TForm9::Button1Click()
     q->ParamByName(QStringLiteral("visszahozva"))->Clear();
     q->Open();
     Close();
+}
+
+QStringList TForm9::RentalInsertSql()
+{
+    // The next key is the server's, computed inside the insert; an empty table starts at 1.
+    return {QStringLiteral("INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva)"),
+            QStringLiteral("VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES),"),
+            QStringLiteral(":tind, :find, :pind, :kdatum, :kdlejar, :visszahozva)")};
 }
 
 void TForm9::FormClose() { Form1->Button3->Click(); }

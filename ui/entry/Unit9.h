@@ -40,6 +40,10 @@ public:
     void FormClose() override;
     void Button1Click();
 
+    // The rental's INSERT: the key computed by the server inside it, every value a parameter
+    // (:tind, :find, :pind, :kdatum, :kdlejar, :visszahozva).
+    static QStringList RentalInsertSql();
+
 private:
     void TakeRentalStart();
     std::vector<std::unique_ptr<db::TIBQuery>> queries_;
