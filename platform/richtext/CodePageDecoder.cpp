@@ -7,7 +7,8 @@ namespace {
 constexpr int kFallbackCodePage = 1252;
 
 // Qt 6 on Debian decodes these through ICU; names as ICU knows them.
-const char* codecName(int codePage) {
+const char* codecName(int codePage)
+{
     switch (codePage) {
     case 437:
         return "IBM437";
@@ -56,7 +57,8 @@ const char* codecName(int codePage) {
 
 } // namespace
 
-int CodePageDecoder::codePageForCharset(int charset) {
+int CodePageDecoder::codePageForCharset(int charset)
+{
     switch (charset) {
     case 0:
         return 1252; // ANSI
@@ -95,8 +97,10 @@ int CodePageDecoder::codePageForCharset(int charset) {
     }
 }
 
-QStringDecoder* CodePageDecoder::decoderFor(int codePage) {
-    if (!codecName(codePage)) codePage = kFallbackCodePage;
+QStringDecoder* CodePageDecoder::decoderFor(int codePage)
+{
+    if (!codecName(codePage))
+        codePage = kFallbackCodePage;
     auto it = decoders_.find(codePage);
     if (it == decoders_.end()) {
         // Stateless: every call decodes a complete run of bytes on its own.
@@ -106,10 +110,13 @@ QStringDecoder* CodePageDecoder::decoderFor(int codePage) {
     return it->second.isValid() ? &it->second : nullptr;
 }
 
-QString CodePageDecoder::decode(int codePage, const QByteArray& bytes) {
+QString CodePageDecoder::decode(int codePage, const QByteArray& bytes)
+{
     QStringDecoder* decoder = decoderFor(codePage);
-    if (!decoder && codePage != kFallbackCodePage) decoder = decoderFor(kFallbackCodePage);
-    if (!decoder) return QString::fromLatin1(bytes); // a Qt without ICU: close to 1252 but for 0x80-0x9F
+    if (!decoder && codePage != kFallbackCodePage)
+        decoder = decoderFor(kFallbackCodePage);
+    if (!decoder)
+        return QString::fromLatin1(bytes); // a Qt without ICU: close to 1252 but for 0x80-0x9F
     return decoder->decode(bytes);
 }
 

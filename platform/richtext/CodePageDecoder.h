@@ -10,7 +10,7 @@
 namespace richtext {
 
 class CodePageDecoder {
-  public:
+public:
     // The code page an RTF \fcharsetN stands for; 0 when the charset names none (the default
     // charset, symbol fonts, unknown numbers), so the document's code page applies.
     static int codePageForCharset(int charset);
@@ -18,7 +18,7 @@ class CodePageDecoder {
     // Decodes `bytes` in `codePage`; a code page we cannot decode falls back to Windows-1252.
     QString decode(int codePage, const QByteArray& bytes);
 
-  private:
+private:
     QStringDecoder* decoderFor(int codePage);
 
     // Only known code pages get an entry, so the map stays small whatever the input names.

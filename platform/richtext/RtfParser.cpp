@@ -21,35 +21,33 @@ constexpr int kMaxHalfPoints = 3276; // Word's own limit of 1638 points
 constexpr int kMaxUnicodeFallback = 255;
 constexpr int kTwipsPerPixel = 15; // 1440 twips an inch at 96 pixels an inch
 
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-int twips(int value) {
-    return std::clamp(value, -kMaxTwips, kMaxTwips);
-}
-qreal pixels(int twips) {
-    return qreal(twips) / kTwipsPerPixel;
-}
+int twips(int value) { return std::clamp(value, -kMaxTwips, kMaxTwips); }
+qreal pixels(int twips) { return qreal(twips) / kTwipsPerPixel; }
 
 // Characters the document must not receive as text: controls (line breaks come from \par and
 // \line only) and the code points QTextDocument uses for its own frame and object markers.
-QString sanitized(const QString& text) {
+QString sanitized(const QString& text)
+{
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0xfdd0 || u == 0xfdd1 || u == 0xfffc) continue;
+        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0xfdd0 || u == 0xfdd1 || u == 0xfffc)
+            continue;
         out.append(u == QChar::ParagraphSeparator ? QChar(QChar::LineSeparator) : c);
     }
     return out;
@@ -114,7 +112,8 @@ enum class RtfParser::Keyword {
     Char,
 };
 
-void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
+void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
+{
     using K = Keyword;
     // clang-format off
     static const std::unordered_map<std::string_view, std::pair<K, char16_t>> keywords = [] {
@@ -178,11 +177,13 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
         consumeFallback();
         return;
     }
-    if (consumeFallback()) return;
+    if (consumeFallback())
+        return;
 
     GroupState& g = top();
     const auto it = keywords.find(word);
-    if (it == keywords.end()) return;
+    if (it == keywords.end())
+        return;
 
     const bool on = !hasParam || param != 0;
     const bool body = g.destination == Destination::Body;
@@ -269,20 +270,25 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
         p.afterTwips = std::max(twips(param), 0);
         break;
     case K::TabStop:
-        if (p.tabCount < kMaxTabStops) p.tabTwips[p.tabCount++] = std::max(twips(param), 0);
+        if (p.tabCount < kMaxTabStops)
+            p.tabTwips[p.tabCount++] = std::max(twips(param), 0);
         break;
 
     case K::Par:
-        if (body) endParagraph();
+        if (body)
+            endParagraph();
         break;
     case K::Line:
-        if (body) appendChars(QString(QChar(QChar::LineSeparator)));
+        if (body)
+            appendChars(QString(QChar(QChar::LineSeparator)));
         break;
     case K::Tab:
-        if (body) appendChars(QStringLiteral("\t"));
+        if (body)
+            appendChars(QStringLiteral("\t"));
         break;
     case K::Unicode: {
-        if (!hasParam) break;
+        if (!hasParam)
+            break;
         // A signed 16-bit number; writers that know more of Unicode may write the code point.
         const int code = param < 0 ? param + 65536 : param;
         if (body && code >= 0 && code <= 0x10ffff) {
@@ -300,7 +306,8 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
         documentCodePage_ = 1252;
         break;
     case K::AnsiCodePage:
-        if (param > 0) documentCodePage_ = param;
+        if (param > 0)
+            documentCodePage_ = param;
         break;
     case K::Mac:
         documentCodePage_ = 10000;
@@ -316,7 +323,8 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
         break;
 
     case K::FontTable:
-        if (body) g.destination = Destination::FontTable;
+        if (body)
+            g.destination = Destination::FontTable;
         break;
     case K::Charset:
         entryCharset_ = param;
@@ -325,7 +333,8 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
         entryCodePage_ = param;
         break;
     case K::ColorTable:
-        if (body) g.destination = Destination::ColorTable;
+        if (body)
+            g.destination = Destination::ColorTable;
         break;
     case K::Red:
         entryRed_ = std::clamp(param, 0, 255), entryHasColor_ = true;
@@ -342,25 +351,31 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param) {
         break;
     case K::UnicodePair:
         // {\upr{8-bit text}{\*\ud{Unicode text}}}: only the Unicode half is shown.
-        if (body) g.destination = Destination::UnicodeAlternative;
+        if (body)
+            g.destination = Destination::UnicodeAlternative;
         break;
     case K::UnicodeText:
-        if (g.destination == Destination::UnicodeAlternative) g.destination = Destination::Body;
+        if (g.destination == Destination::UnicodeAlternative)
+            g.destination = Destination::Body;
         break;
 
     case K::Char:
-        if (body) appendChars(QString(QChar(it->second.second)));
+        if (body)
+            appendChars(QString(QChar(it->second.second)));
         break;
     }
 }
 
-void RtfParser::controlSymbol(char symbol) {
-    if (consumeFallback()) return;
+void RtfParser::controlSymbol(char symbol)
+{
+    if (consumeFallback())
+        return;
     GroupState& g = top();
     switch (symbol) {
     case '*':
         // An optional destination: hidden unless we read it. Inside \upr the \ud part follows.
-        if (g.destination != Destination::UnicodeAlternative) g.destination = Destination::Skip;
+        if (g.destination != Destination::UnicodeAlternative)
+            g.destination = Destination::Skip;
         return;
     case '\\':
     case '{':
@@ -368,17 +383,21 @@ void RtfParser::controlSymbol(char symbol) {
         textByte(static_cast<unsigned char>(symbol), false);
         return;
     case '~':
-        if (g.destination == Destination::Body) appendChars(QString(QChar(QChar::Nbsp)));
+        if (g.destination == Destination::Body)
+            appendChars(QString(QChar(QChar::Nbsp)));
         return;
     case '-':
-        if (g.destination == Destination::Body) appendChars(QString(QChar(QChar::SoftHyphen)));
+        if (g.destination == Destination::Body)
+            appendChars(QString(QChar(QChar::SoftHyphen)));
         return;
     case '_':
-        if (g.destination == Destination::Body) appendChars(QString(QChar(0x2011)));
+        if (g.destination == Destination::Body)
+            appendChars(QString(QChar(0x2011)));
         return;
     case '\n':
     case '\r':
-        if (g.destination == Destination::Body) endParagraph();
+        if (g.destination == Destination::Body)
+            endParagraph();
         return;
     default:
         return; // \| \: and unknown symbols
@@ -387,14 +406,18 @@ void RtfParser::controlSymbol(char symbol) {
 
 // The characters after \uN that older readers show instead: a text byte, a \'hh, a control
 // symbol or a control word each count as one; a group's brace ends them early.
-bool RtfParser::consumeFallback() {
-    if (fallbackLeft_ <= 0) return false;
+bool RtfParser::consumeFallback()
+{
+    if (fallbackLeft_ <= 0)
+        return false;
     --fallbackLeft_;
     return true;
 }
 
-void RtfParser::textByte(unsigned char byte, bool countsAsFallback) {
-    if (countsAsFallback && consumeFallback()) return;
+void RtfParser::textByte(unsigned char byte, bool countsAsFallback)
+{
+    if (countsAsFallback && consumeFallback())
+        return;
     GroupState& g = top();
     switch (g.destination) {
     case Destination::Body:
@@ -410,7 +433,8 @@ void RtfParser::textByte(unsigned char byte, bool countsAsFallback) {
             entryName_.append(char(byte));
         return;
     case Destination::ColorTable:
-        if (byte == ';') finishColorEntry();
+        if (byte == ';')
+            finishColorEntry();
         return;
     case Destination::Skip:
     case Destination::UnicodeAlternative:
@@ -418,8 +442,10 @@ void RtfParser::textByte(unsigned char byte, bool countsAsFallback) {
     }
 }
 
-void RtfParser::hexByte(unsigned char byte) {
-    if (consumeFallback()) return;
+void RtfParser::hexByte(unsigned char byte)
+{
+    if (consumeFallback())
+        return;
     GroupState& g = top();
     if (g.destination == Destination::Body)
         appendByte(byte); // control bytes are dropped once decoded
@@ -428,12 +454,14 @@ void RtfParser::hexByte(unsigned char byte) {
 }
 
 RtfParser::RtfParser(const QByteArray& input, QTextDocument& doc)
-    : input_(input), data_(input_.constData()), size_(input_.size()), cursor_(&doc) {
+    : input_(input), data_(input_.constData()), size_(input_.size()), cursor_(&doc)
+{
     stack_.reserve(64);
     stack_.emplace_back();
 }
 
-void RtfParser::run() {
+void RtfParser::run()
+{
     cursor_.beginEditBlock();
     // The input opens with white space and "{\rtf" (checked by the caller): start inside the
     // outermost group, which the stack's first state stands for.
@@ -445,7 +473,8 @@ void RtfParser::run() {
         if (c == '{') {
             openGroup();
         } else if (c == '}') {
-            if (!closeGroup()) break; // the document ends with its outermost group; what follows is not read
+            if (!closeGroup())
+                break; // the document ends with its outermost group; what follows is not read
         } else if (c == '\\') {
             readControl();
         } else if (c != '\r' && c != '\n' && excessDepth_ == 0) {
@@ -457,8 +486,10 @@ void RtfParser::run() {
     cursor_.endEditBlock();
 }
 
-void RtfParser::readControl() {
-    if (pos_ >= size_) return; // a lone backslash at the end
+void RtfParser::readControl()
+{
+    if (pos_ >= size_)
+        return; // a lone backslash at the end
     const char first = data_[pos_];
     if (!isLetter(first)) {
         ++pos_;
@@ -467,7 +498,8 @@ void RtfParser::readControl() {
             int digits = 0;
             while (digits < 2 && pos_ < size_ && hexValue(data_[pos_]) >= 0)
                 value = value * 16 + hexValue(data_[pos_++]), ++digits;
-            if (digits > 0 && excessDepth_ == 0) hexByte(static_cast<unsigned char>(value));
+            if (digits > 0 && excessDepth_ == 0)
+                hexByte(static_cast<unsigned char>(value));
         } else if (excessDepth_ == 0) {
             controlSymbol(first);
         }
@@ -490,11 +522,13 @@ void RtfParser::readControl() {
         hasParam = true;
         value = std::min<long long>(value * 10 + (data_[pos_++] - '0'), kMaxParam);
     }
-    if (pos_ < size_ && data_[pos_] == ' ') ++pos_; // the delimiting space belongs to the control word
+    if (pos_ < size_ && data_[pos_] == ' ')
+        ++pos_; // the delimiting space belongs to the control word
 
     if (excessDepth_ > 0) {
         // Deep groups hold no text, but binary data in them must still be stepped over.
-        if (word == "bin" && hasParam && !negative) pos_ += std::min<qsizetype>(value, size_ - pos_);
+        if (word == "bin" && hasParam && !negative)
+            pos_ += std::min<qsizetype>(value, size_ - pos_);
         return;
     }
     if (word.size() > size_t(kMaxWordLength)) {
@@ -504,7 +538,8 @@ void RtfParser::readControl() {
     controlWord(word, hasParam, int(negative ? -value : value));
 }
 
-void RtfParser::openGroup() {
+void RtfParser::openGroup()
+{
     fallbackLeft_ = 0;
     if (excessDepth_ > 0 || int(stack_.size()) >= kMaxDepth) {
         ++excessDepth_;
@@ -513,7 +548,8 @@ void RtfParser::openGroup() {
     stack_.push_back(stack_.back());
 }
 
-bool RtfParser::closeGroup() {
+bool RtfParser::closeGroup()
+{
     fallbackLeft_ = 0;
     if (excessDepth_ > 0) {
         --excessDepth_;
@@ -521,61 +557,77 @@ bool RtfParser::closeGroup() {
     }
     if (stack_.back().destination == Destination::FontTable)
         finishFontEntry(); // an entry may end with its group instead of a semicolon
-    if (stack_.size() == 1) return false;
+    if (stack_.size() == 1)
+        return false;
     stack_.pop_back();
     return true;
 }
 
-int RtfParser::currentCodePage() const {
+int RtfParser::currentCodePage() const
+{
     const int font = stack_.back().chars.font;
     const auto it = fonts_.find(font < 0 ? defaultFont_ : font);
-    if (it != fonts_.end() && it->second.codePage > 0) return it->second.codePage;
+    if (it != fonts_.end() && it->second.codePage > 0)
+        return it->second.codePage;
     return documentCodePage_;
 }
 
-void RtfParser::beginRun() {
+void RtfParser::beginRun()
+{
     const CharState& chars = stack_.back().chars;
-    if ((!pendingBytes_.isEmpty() || !pendingText_.isEmpty()) && !(chars == runState_)) flushRun();
+    if ((!pendingBytes_.isEmpty() || !pendingText_.isEmpty()) && !(chars == runState_))
+        flushRun();
     runState_ = chars;
 }
 
-void RtfParser::appendByte(unsigned char byte) {
-    if (top().chars.hidden) return;
+void RtfParser::appendByte(unsigned char byte)
+{
+    if (top().chars.hidden)
+        return;
     beginRun();
     const int codePage = currentCodePage();
-    if (!pendingBytes_.isEmpty() && codePage != pendingCodePage_) flushBytes();
+    if (!pendingBytes_.isEmpty() && codePage != pendingCodePage_)
+        flushBytes();
     // Consecutive bytes are decoded together, so double-byte code pages read whole characters.
     pendingCodePage_ = codePage;
     pendingBytes_.append(char(byte));
 }
 
-void RtfParser::appendChars(const QString& text) {
-    if (top().chars.hidden) return;
+void RtfParser::appendChars(const QString& text)
+{
+    if (top().chars.hidden)
+        return;
     beginRun();
     flushBytes();
     pendingText_ += sanitized(text);
 }
 
-void RtfParser::flushBytes() {
-    if (pendingBytes_.isEmpty()) return;
+void RtfParser::flushBytes()
+{
+    if (pendingBytes_.isEmpty())
+        return;
     pendingText_ += sanitized(decoder_.decode(pendingCodePage_, pendingBytes_));
     pendingBytes_.clear();
 }
 
-void RtfParser::flushRun() {
+void RtfParser::flushRun()
+{
     flushBytes();
-    if (pendingText_.isEmpty()) return;
+    if (pendingText_.isEmpty())
+        return;
     cursor_.insertText(pendingText_, charFormat(runState_));
     pendingText_.clear();
 }
 
-void RtfParser::endParagraph() {
+void RtfParser::endParagraph()
+{
     flushRun();
     applyBlockFormat();
     cursor_.insertBlock();
 }
 
-void RtfParser::applyBlockFormat() {
+void RtfParser::applyBlockFormat()
+{
     // A paragraph takes the properties in force at its end, as RTF defines.
     const ParaState& p = stack_.back().para;
     QTextBlockFormat format;
@@ -588,19 +640,23 @@ void RtfParser::applyBlockFormat() {
     // RTF measures tab stops from the margin and stops at a hanging indent too; Qt measures
     // them from where the first line starts.
     std::vector<int> stops(p.tabTwips.begin(), p.tabTwips.begin() + p.tabCount);
-    if (p.firstTwips < 0) stops.push_back(p.leftTwips);
+    if (p.firstTwips < 0)
+        stops.push_back(p.leftTwips);
     const int origin = p.leftTwips + p.firstTwips;
     std::sort(stops.begin(), stops.end());
     stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
     QList<QTextOption::Tab> tabs;
     for (int stop : stops) {
-        if (stop > origin) tabs.append(QTextOption::Tab(pixels(stop - origin), QTextOption::LeftTab));
+        if (stop > origin)
+            tabs.append(QTextOption::Tab(pixels(stop - origin), QTextOption::LeftTab));
     }
-    if (!tabs.isEmpty()) format.setTabPositions(tabs);
+    if (!tabs.isEmpty())
+        format.setTabPositions(tabs);
     cursor_.setBlockFormat(format);
 }
 
-QTextCharFormat RtfParser::charFormat(const CharState& chars) const {
+QTextCharFormat RtfParser::charFormat(const CharState& chars) const
+{
     QTextCharFormat format;
     format.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(chars.italic);
@@ -611,7 +667,8 @@ QTextCharFormat RtfParser::charFormat(const CharState& chars) const {
         format.setVerticalAlignment(chars.script == Script::Super ? QTextCharFormat::AlignSuperScript
                                                                   : QTextCharFormat::AlignSubScript);
     const auto font = fonts_.find(chars.font < 0 ? defaultFont_ : chars.font);
-    if (font != fonts_.end() && !font->second.family.isEmpty()) format.setFontFamilies({font->second.family});
+    if (font != fonts_.end() && !font->second.family.isEmpty())
+        format.setFontFamilies({font->second.family});
     if (chars.color > 0 && size_t(chars.color) < colors_.size() && colors_[size_t(chars.color)].isValid())
         format.setForeground(colors_[size_t(chars.color)]);
     if (chars.highlight > 0 && size_t(chars.highlight) < colors_.size() &&
@@ -620,7 +677,8 @@ QTextCharFormat RtfParser::charFormat(const CharState& chars) const {
     return format;
 }
 
-void RtfParser::finishFontEntry() {
+void RtfParser::finishFontEntry()
+{
     if (entryFont_ >= 0 && (fonts_.size() < size_t(kMaxTableEntries) || fonts_.count(entryFont_))) {
         FontDef def;
         def.codePage =
@@ -635,7 +693,8 @@ void RtfParser::finishFontEntry() {
     entryName_.clear();
 }
 
-void RtfParser::finishColorEntry() {
+void RtfParser::finishColorEntry()
+{
     if (colors_.size() < size_t(kMaxTableEntries))
         colors_.push_back(entryHasColor_ ? QColor(entryRed_, entryGreen_, entryBlue_) : QColor());
     entryRed_ = entryGreen_ = entryBlue_ = 0;

@@ -20,7 +20,7 @@ class QTextCharFormat;
 namespace richtext {
 
 class RtfParser {
-  public:
+public:
     RtfParser(const QByteArray& input, QTextDocument& doc);
     // Reads the whole input into the document given to the constructor; call once.
     void run();
@@ -28,7 +28,7 @@ class RtfParser {
     // Groups nested deeper than this are read as holding no text.
     static constexpr int kMaxDepth = 1000;
 
-  private:
+private:
     enum class Destination { Body, Skip, FontTable, ColorTable, UnicodeAlternative };
     enum class Script { Normal, Super, Sub };
 

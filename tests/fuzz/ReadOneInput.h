@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <QTextDocument>
 
-inline void readOneInput(const QByteArray& bytes) {
+inline void readOneInput(const QByteArray& bytes)
+{
     QTextDocument doc;
     richtext::loadRichOrPlain(bytes, doc);
     doc.setTextWidth(673);

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt warns about fonts odd inputs ask for; thousands of lines would only slow the run.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // Fonts and layout need the application object for the whole run.
     static int appArgc = 1;
     static char* appArgv[] = {(*argc > 0 ? (*argv)[0] : const_cast<char*>("rtf_fuzzer")), nullptr};
@@ -15,7 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     readOneInput(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     return 0;
 }

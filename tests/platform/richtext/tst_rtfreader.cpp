@@ -13,12 +13,11 @@ using namespace richtext;
 namespace {
 
 // A document in Windows-1250 around `body`, as the shop's own files are written.
-QByteArray rtf(const QByteArray& body) {
-    return "{\\rtf1\\ansi\\ansicpg1250 " + body + "}";
-}
+QByteArray rtf(const QByteArray& body) { return "{\\rtf1\\ansi\\ansicpg1250 " + body + "}"; }
 
 // The document's characters with paragraphs as '\n'; other special characters stay as they are.
-QString textOf(const QTextDocument& doc) {
+QString textOf(const QTextDocument& doc)
+{
     QString text = doc.toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
@@ -29,18 +28,25 @@ const QByteArray kFormatHeader = "{\\rtf1\\ansi\\ansicpg1250\\deff0"
                                  "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
 
 // Each format as one line, so a table row states its whole expectation.
-QString describe(const QTextCharFormat& f) {
+QString describe(const QTextCharFormat& f)
+{
     QStringList parts;
-    if (f.fontWeight() >= QFont::Bold) parts << "bold";
-    if (f.fontItalic()) parts << "italic";
-    if (f.fontUnderline()) parts << "underline";
-    if (f.fontStrikeOut()) parts << "strike";
+    if (f.fontWeight() >= QFont::Bold)
+        parts << "bold";
+    if (f.fontItalic())
+        parts << "italic";
+    if (f.fontUnderline())
+        parts << "underline";
+    if (f.fontStrikeOut())
+        parts << "strike";
     parts << QString::number(f.fontPointSize()) + "pt" << f.fontFamilies().toStringList().join(',');
-    if (f.hasProperty(QTextFormat::ForegroundBrush)) parts << f.foreground().color().name();
+    if (f.hasProperty(QTextFormat::ForegroundBrush))
+        parts << f.foreground().color().name();
     return parts.join(' ');
 }
 
-QString describe(const QTextBlockFormat& f) {
+QString describe(const QTextBlockFormat& f)
+{
     static const QMap<int, QString> alignments = {{int(Qt::AlignLeft), "left"},
                                                   {int(Qt::AlignHCenter), "center"},
                                                   {int(Qt::AlignRight), "right"},
@@ -58,9 +64,11 @@ QString describe(const QTextBlockFormat& f) {
 }
 
 // The format of the one character `marker` in the document.
-QTextCharFormat formatOf(const QTextDocument& doc, QChar marker) {
+QTextCharFormat formatOf(const QTextDocument& doc, QChar marker)
+{
     const int pos = doc.toRawText().indexOf(marker);
-    if (pos < 0) return {};
+    if (pos < 0)
+        return {};
     QTextCursor cursor(const_cast<QTextDocument*>(&doc));
     cursor.setPosition(pos + 1); // a cursor reports the format of the character before it
     return cursor.charFormat();
@@ -71,7 +79,7 @@ QTextCharFormat formatOf(const QTextDocument& doc, QChar marker) {
 class tst_RtfReader : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void text_data();
     void text();
     void characterFormat_data();
@@ -85,7 +93,8 @@ class tst_RtfReader : public QObject {
     void usageDocument();
 };
 
-void tst_RtfReader::text_data() {
+void tst_RtfReader::text_data()
+{
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("expected");
 
@@ -140,7 +149,8 @@ void tst_RtfReader::text_data() {
     QTest::newRow("truncated in a hex escape") << QByteArray("{\\rtf1 ab\\'f") << "ab";
 }
 
-void tst_RtfReader::text() {
+void tst_RtfReader::text()
+{
     QFETCH(QByteArray, input);
     QFETCH(QString, expected);
     QTextDocument doc;
@@ -149,7 +159,8 @@ void tst_RtfReader::text() {
     QCOMPARE(textOf(doc), expected);
 }
 
-void tst_RtfReader::characterFormat_data() {
+void tst_RtfReader::characterFormat_data()
+{
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
 
@@ -174,7 +185,8 @@ void tst_RtfReader::characterFormat_data() {
     QTest::newRow("plain resets") << QByteArray("\\b\\i\\ul\\strike\\fs40\\f1\\cf1\\plain X") << "12pt Arial";
 }
 
-void tst_RtfReader::characterFormat() {
+void tst_RtfReader::characterFormat()
+{
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     QTextDocument doc;
@@ -182,7 +194,8 @@ void tst_RtfReader::characterFormat() {
     QCOMPARE(describe(formatOf(doc, 'X')), expected);
 }
 
-void tst_RtfReader::blockFormat_data() {
+void tst_RtfReader::blockFormat_data()
+{
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
 
@@ -209,7 +222,8 @@ void tst_RtfReader::blockFormat_data() {
         << QByteArray("\\li99999999\\fi-99999999 X") << "left l=2112 r=0 i=-2112 t=0 b=0 tab=2112";
 }
 
-void tst_RtfReader::blockFormat() {
+void tst_RtfReader::blockFormat()
+{
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     QTextDocument doc;
@@ -219,7 +233,8 @@ void tst_RtfReader::blockFormat() {
     QCOMPARE(describe(block.blockFormat()), expected);
 }
 
-void tst_RtfReader::notRtf_data() {
+void tst_RtfReader::notRtf_data()
+{
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("expected");
 
@@ -238,7 +253,8 @@ void tst_RtfReader::notRtf_data() {
     QTest::newRow("empty") << QByteArray() << "";
 }
 
-void tst_RtfReader::notRtf() {
+void tst_RtfReader::notRtf()
+{
     QFETCH(QByteArray, input);
     QFETCH(QString, expected);
     QTextDocument doc;
@@ -251,7 +267,8 @@ void tst_RtfReader::notRtf() {
     QVERIFY(!doc.isModified());
 }
 
-void tst_RtfReader::malformed_data() {
+void tst_RtfReader::malformed_data()
+{
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("expected");
 
@@ -290,7 +307,8 @@ void tst_RtfReader::malformed_data() {
                                  << "z";
 }
 
-void tst_RtfReader::malformed() {
+void tst_RtfReader::malformed()
+{
     QFETCH(QByteArray, input);
     QFETCH(QString, expected);
     QTextDocument doc;
@@ -299,7 +317,8 @@ void tst_RtfReader::malformed() {
 }
 
 // The licence and user's guide that ships with the program.
-void tst_RtfReader::usageDocument() {
+void tst_RtfReader::usageDocument()
+{
     QFile file(QStringLiteral(QUENDRA_USAGE_FILE));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
     const QByteArray bytes = file.readAll();
@@ -339,10 +358,13 @@ void tst_RtfReader::usageDocument() {
     int headings = 0;
     int listItems = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.text().isEmpty()) continue;
+        if (block.text().isEmpty())
+            continue;
         const QTextCharFormat first = block.begin().fragment().charFormat();
-        if (first.fontWeight() >= QFont::Bold && first.fontPointSize() >= 13) ++headings;
-        if (block.blockFormat().leftMargin() > 0 && block.text().contains('\t')) ++listItems;
+        if (first.fontWeight() >= QFont::Bold && first.fontPointSize() >= 13)
+            ++headings;
+        if (block.blockFormat().leftMargin() > 0 && block.text().contains('\t'))
+            ++listItems;
     }
     QVERIFY(headings >= 8);
     QVERIFY(listItems >= 5);
