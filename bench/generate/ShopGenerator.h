@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Creates a new embedded Firebird database at dbPath (SQL dialect 1, default character set UTF8,
+// page size 8192) with Quendra's schema, and fills it with a believable Hungarian shop:
+// ten film categories, five price categories, `films` films, `customers` customers and `rentals`
+// rentals numbered 1..rentals in time order over the last five years, about 95% of them returned.
+// The same seed gives the same films, customers and rental pairings; dates are placed relative to
+// the time of the run. Throws std::runtime_error with the server's message on failure (an existing
+// file is refused and left alone), std::invalid_argument for counts below 1 (rentals may be 0).
+void generateShop(const std::string& dbPath, int films, int customers, int rentals, unsigned seed = 1);
+
+// The embedded engine needs a writable lock directory. When FIREBIRD_LOCK is unset and the default
+// /tmp/firebird cannot be used by this user (the server package makes it root's or firebird's),
+// points FIREBIRD_LOCK at /tmp/firebird-<uid>, created with mode 0700. Call it before the first
+// use of the client library; every process that opens the same database file must agree on it.
+void prepareEmbeddedLockDirectory();
