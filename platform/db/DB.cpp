@@ -33,6 +33,8 @@ void TField::SetAsString(const QString& text) { dataSet_->SetCellText(index_, te
 
 void TField::Clear() { dataSet_->SetCellText(index_, QString(), true); }
 
+void TField::FocusControl() { dataSet_->NotifyFocusControl(index_); }
+
 // ---- TDataLink and TDataSource
 
 TDataLink::~TDataLink() { SetDataSource(nullptr); }
@@ -143,6 +145,32 @@ void TDataSet::NotifyEditingChanged()
         pendingChange_ = true;
     else
         notify([](TDataLink* l) { l->EditingChanged(); });
+}
+
+void TDataSet::NotifyRowInserted(int row)
+{
+    if (disableCount_ > 0)
+        pendingChange_ = true;
+    else
+        notify([=](TDataLink* l) { l->RowInserted(row); });
+}
+
+void TDataSet::NotifyRowRemoved(int row)
+{
+    if (disableCount_ > 0)
+        pendingChange_ = true;
+    else
+        notify([=](TDataLink* l) { l->RowRemoved(row); });
+}
+
+void TDataSet::NotifyFocusControl(int fieldIndex)
+{
+    notify([=](TDataLink* l) { l->FocusControl(fieldIndex); });
+}
+
+void TDataSet::UpdateRecord()
+{
+    notify([](TDataLink* l) { l->UpdateData(); });
 }
 
 void TDataSet::EnableControls()
@@ -256,7 +284,7 @@ void TDataSet::moveTo(int row)
 {
     if (row == current_)
         return;
-    BeforeScroll();
+    row = BeforeScroll(row);
     current_ = row;
     NotifyScrolled();
 }

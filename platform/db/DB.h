@@ -43,6 +43,8 @@ public:
     // Editing (data sets that can write): the value of the row being edited or inserted.
     void SetAsString(const QString& text);
     void Clear();
+    // Asks the controls bound to the data set to put the input focus on this field.
+    void FocusControl();
 
     bool Required() const { return required_; }
     void SetRequired(bool r) { required_ = r; }
@@ -72,6 +74,14 @@ public:
     virtual void RowsAppended(int /*first*/, int /*last*/) {} // more rows fetched at the end
     virtual void RecordChanged() {}   // the current row's values changed
     virtual void EditingChanged() {}  // the state moved between browse, edit and insert
+    // A row came in at `row`, or the row at `row` went; the rows after it moved by one.
+    virtual void RowInserted(int /*row*/) { DataSetChanged(); }
+    virtual void RowRemoved(int /*row*/) { DataSetChanged(); }
+    // Before a post: a control holding text not yet given to its field gives it now (and may
+    // throw, which stops the post).
+    virtual void UpdateData() {}
+    // A field asks for the input focus (a refused post names the field to correct).
+    virtual void FocusControl(int /*fieldIndex*/) {}
 
 private:
     TDataSource* source_ = nullptr;
@@ -194,9 +204,16 @@ protected:
     void NotifyRowsAppended(int first, int last);
     void NotifyRecordChanged();
     void NotifyEditingChanged();
+    void NotifyRowInserted(int row);
+    void NotifyRowRemoved(int row);
+    void NotifyFocusControl(int fieldIndex);
+    // Has the controls write their pending text into the fields (before a post).
+    void UpdateRecord();
 
-    // Called before the current row moves (a writable data set posts its changes there).
-    virtual void BeforeScroll() {}
+    // Called before the current row moves to `target` (a writable data set posts its changes
+    // there, or drops an untouched new row). Returns where the move goes now: a row dropped
+    // before the target moves it up by one.
+    virtual int BeforeScroll(int target) { return target; }
 
 private:
     friend class TDataSource;

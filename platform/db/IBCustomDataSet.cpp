@@ -181,6 +181,26 @@ bool TIBCustomDataSet::InternalFetch()
     return false;
 }
 
+void TIBCustomDataSet::ReopenCursor()
+{
+    CheckActive();
+    if (!statement_)
+        return;
+    rtl::BusyScope busy;
+    Status st;
+    if (cursor_) {
+        Ref<IResultSet> cursor = std::move(cursor_);
+        cursor->close(&st);
+        cursor.release();
+    }
+    rows_.Reset(rows_.RowLength(), size_t(BufferChunks));
+    SetAllFetched(false);
+    const ParsedStatement parsed = ParseParams(StatementText());
+    InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
+    Ref<IMessageMetadata> out(statement_->getOutputMetadata(&st));
+    cursor_.reset(statement_->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+}
+
 int TIBCustomDataSet::ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values)
 {
     rtl::BusyScope busy;

@@ -53,6 +53,9 @@ protected:
     int ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values);
     // Opens the connection and starts the transaction where needed.
     void EnsureTransaction();
+    // Runs the open data set's prepared statement again and drops the rows held, keeping the
+    // fields: the rows are then fetched anew as they are needed.
+    void ReopenCursor();
 
     const std::vector<ColumnInfo>& Columns() const { return columns_; }
     RowBuffer& Rows() { return rows_; }
