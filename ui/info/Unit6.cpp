@@ -26,9 +26,9 @@ TForm6::TForm6()
     Label1 = label(c, QStringLiteral("Quendra nyilvántartó rendszer"), 16, 8, 0, 16, 13);
     Label9 = label(c, QStringLiteral("v 1.0"), 16, 32, 24, 13, 11);
     Label3 = label(c, QStringLiteral("A programot készítették:"), 176, 40, 115, 13, 11);
-    Label4 = label(c, QStringLiteral("Quendra csapat"), 224, 64, 0, 13, 11);
-    Label5 = label(c, QStringLiteral("Firebird 3"), 224, 80, 0, 13, 11);
-    Label6 = label(c, QStringLiteral("Qt 6"), 224, 96, 0, 13, 11);
-    Label7 = label(c, QStringLiteral("C++ 20"), 224, 112, 0, 13, 11);
-    Label8 = label(c, QStringLiteral("2026"), 224, 128, 0, 13, 11);
+    Label4 = label(c, QStringLiteral("Terv: Quendra"), 224, 64, 0, 13, 11);
+    Label5 = label(c, QStringLiteral("Kód: Quendra"), 224, 80, 0, 13, 11);
+    Label6 = label(c, QStringLiteral("Adatok: Quendra"), 224, 96, 0, 13, 11);
+    Label7 = label(c, QStringLiteral("Teszt: Quendra"), 224, 112, 0, 13, 11);
+    Label8 = label(c, QStringLiteral("Súgó: Quendra"), 224, 128, 0, 13, 11);
 }
