@@ -17,13 +17,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quendra-createdb PATH [--demo]\n");
         return 2;
     }
-    const QString path = args.first();
-    if (QFileInfo::exists(path)) {
+    // A local file is made absolute; host/port:path names a database on a server.
+    const bool onServer = args.first().contains(QLatin1Char(':'));
+    const QString path = onServer ? args.first() : QFileInfo(args.first()).absoluteFilePath();
+    if (!onServer && QFileInfo::exists(path)) {
         std::fprintf(stderr, "%s exists already; nothing done\n", qPrintable(path));
         return 1;
     }
     try {
-        CreateQuendraDatabase(QFileInfo(path).absoluteFilePath(), demo, qEnvironmentVariable("ISC_USER", "sysdba"),
+        CreateQuendraDatabase(path, demo, qEnvironmentVariable("ISC_USER", "sysdba"),
                               qEnvironmentVariable("ISC_PASSWORD"));
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
