@@ -9,28 +9,34 @@ QStringList SplitSqlScript(const QString& script)
 {
     QStringList statements;
     QString current;
+    auto finish = [&] {
+        if (!current.trimmed().isEmpty())
+            statements << current.trimmed();
+        current.clear();
+    };
     const qsizetype n = script.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = script[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = script.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? n - 1 : end;
-            current += script.mid(i, stop - i + 1);
-            i = stop;
+            // A literal runs to its closing quote; a doubled quote stays inside.
+            qsizetype j = i + 1;
+            while (j < n && (script[j] != c || (j + 1 < n && script[j + 1] == c && ++j)))
+                ++j;
+            current += script.mid(i, j - i + 1);
+            i = j;
         } else if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
-            while (i < n && script[i] != QLatin1Char('\n'))
+            while (i + 1 < n && script[i + 1] != QLatin1Char('\n'))
                 ++i;
-            current += QLatin1Char('\n');
+        } else if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
+            const qsizetype close = script.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 1;
         } else if (c == QLatin1Char(';')) {
-            if (!current.trimmed().isEmpty())
-                statements << current.trimmed();
-            current.clear();
+            finish();
         } else {
             current += c;
         }
     }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
+    finish();
     return statements;
 }
 

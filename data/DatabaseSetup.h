@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// Statements of a script, split at ';' outside quoted literals and comments.
+// Statements of a script, split at ';' outside quoted literals ('…', "…") and comments (-- and
+// /* */), which are dropped; statements are trimmed, empty ones skipped, a last one without ';' kept.
 QStringList SplitSqlScript(const QString& script);
 
 // Creates a new database (dialect 1, UTF8) at `path` with the five tables, and the demo data

@@ -4,7 +4,7 @@
 #include "InsertStatement.h"
 #include "Rng.h"
 #include "ShopWords.h"
-#include "SqlScript.h"
+#include "DatabaseSetup.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -26,9 +26,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef QUENDRA_SOURCE_DIR
-#error "QUENDRA_SOURCE_DIR must name the source tree (it holds data/schema.sql)"
-#endif
 
 using namespace quendra::shopgen;
 
@@ -87,17 +84,6 @@ ISC_TIMESTAMP toTimestamp(FbSeconds s)
     return ts;
 }
 
-std::string readSchema()
-{
-    const std::string path = std::string(QUENDRA_SOURCE_DIR) + "/data/schema.sql";
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string statusText(Firebird::IMaster* master, const Firebird::IStatus* status)
 {
     char buffer[2048];
@@ -130,7 +116,7 @@ public:
         fillCustomers(customers);
         fillRentals(rentals, films, customers);
         transaction_->commit(&status_);
-        transaction_.forget();
+        transaction_.release();
     }
 
     // After a failure: leave nothing half-done behind the caller's back.
@@ -141,7 +127,7 @@ public:
         Firebird::CheckStatusWrapper quiet(master_->getStatus());
         transaction_->rollback(&quiet);
         if (!(quiet.getState() & Firebird::IStatus::STATE_ERRORS))
-            transaction_.forget();
+            transaction_.release();
         quiet.dispose();
     }
 
@@ -149,11 +135,13 @@ private:
     void runSchema()
     {
         FbHandle<Firebird::ITransaction> ddl(attachment_->startTransaction(&status_, 0, nullptr));
-        for (const auto& statement : splitSqlScript(readSchema()))
-            attachment_->execute(&status_, ddl.get(), 0, statement.c_str(), SQL_DIALECT_V5, nullptr, nullptr,
+        for (const QString& text : SplitSqlScript(SchemaScript())) {
+            const QByteArray statement = text.toUtf8();
+            attachment_->execute(&status_, ddl.get(), 0, statement.constData(), SQL_DIALECT_V5, nullptr, nullptr,
                                  nullptr, nullptr);
+        }
         ddl->commit(&status_);
-        ddl.forget();
+        ddl.release();
     }
 
     void startTransaction() { transaction_.reset(attachment_->startTransaction(&status_, 0, nullptr)); }
@@ -163,7 +151,7 @@ private:
         if (++rowsInTransaction_ < kCommitEvery)
             return;
         transaction_->commit(&status_);
-        transaction_.forget();
+        transaction_.release();
         startTransaction();
         rowsInTransaction_ = 0;
     }
@@ -317,35 +305,13 @@ private:
 
 } // namespace
 
-void prepareEmbeddedLockDirectory()
-{
-    if (std::getenv("FIREBIRD_LOCK"))
-        return;
-    struct stat st {};
-    const bool defaultUsable = stat("/tmp/firebird", &st) == 0 ? access("/tmp/firebird", W_OK | X_OK) == 0
-                                                               : access("/tmp", W_OK | X_OK) == 0;
-    if (defaultUsable)
-        return;
-
-    const uid_t uid = getuid();
-    const std::string dir = "/tmp/firebird-" + std::to_string(uid);
-    if (mkdir(dir.c_str(), 0700) != 0) {
-        if (errno != EEXIST)
-            throw std::runtime_error(dir + ": " + std::strerror(errno));
-        // Another user could have planted it: accept only our own real directory.
-        if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
-            throw std::runtime_error(dir + ": not a directory owned by this user; set FIREBIRD_LOCK");
-    }
-    setenv("FIREBIRD_LOCK", dir.c_str(), 1);
-}
-
 void generateShop(const std::string& dbPath, int films, int customers, int rentals, unsigned seed)
 {
     if (films < 1 || customers < 1 || rentals < 0)
         throw std::invalid_argument(
             "a shop needs at least one film and one customer, and no negative rentals");
 
-    prepareEmbeddedLockDirectory();
+    db::ChooseLockDirectory();
     Firebird::IMaster* master = Firebird::fb_get_master_interface();
     std::unique_ptr<Firebird::IStatus, StatusDeleter> statusObject(master->getStatus());
     Firebird::ThrowStatusWrapper status(statusObject.get());
@@ -375,7 +341,7 @@ void generateShop(const std::string& dbPath, int films, int customers, int renta
             throw;
         }
         attachment->detach(&status);
-        attachment.forget();
+        attachment.release();
 
         FbHandle<Firebird::IXpbBuilder> reopen(
             master->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
@@ -384,7 +350,7 @@ void generateShop(const std::string& dbPath, int films, int customers, int renta
         FbHandle<Firebird::IAttachment> settle(provider->attachDatabase(
             &status, dbPath.c_str(), reopen->getBufferLength(&status), reopen->getBuffer(&status)));
         settle->detach(&status);
-        settle.forget();
+        settle.release();
     } catch (const Firebird::FbException& e) {
         failure = statusText(master, e.getStatus());
     } catch (const std::exception& e) {
@@ -397,7 +363,7 @@ void generateShop(const std::string& dbPath, int films, int customers, int renta
         Firebird::CheckStatusWrapper quiet(master->getStatus());
         attachment->dropDatabase(&quiet);
         if (!(quiet.getState() & Firebird::IStatus::STATE_ERRORS))
-            attachment.forget();
+            attachment.release();
         quiet.dispose();
     }
     throw std::runtime_error(dbPath + ": " + failure);

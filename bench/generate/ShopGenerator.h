@@ -10,9 +10,3 @@
 // the time of the run. Throws std::runtime_error with the server's message on failure (an existing
 // file is refused and left alone), std::invalid_argument for counts below 1 (rentals may be 0).
 void generateShop(const std::string& dbPath, int films, int customers, int rentals, unsigned seed = 1);
-
-// The embedded engine needs a writable lock directory. When FIREBIRD_LOCK is unset and the default
-// /tmp/firebird cannot be used by this user (the server package makes it root's or firebird's),
-// points FIREBIRD_LOCK at /tmp/firebird-<uid>, created with mode 0700. Call it before the first
-// use of the client library; every process that opens the same database file must agree on it.
-void prepareEmbeddedLockDirectory();

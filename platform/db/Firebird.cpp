@@ -2,11 +2,12 @@
 
 #include <ibase.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <cstdlib>
 #include <mutex>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -17,18 +18,20 @@ void ChooseLockDirectory()
 {
     if (std::getenv("FIREBIRD_LOCK"))
         return;
-    const QByteArray standard = "/tmp/firebird";
-    if (::access(standard.constData(), F_OK) != 0 || ::access(standard.constData(), R_OK | W_OK | X_OK) == 0)
-        return; // absent (the engine creates it for us) or ours to use
-    QByteArray own;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && ::access(runtime, W_OK) == 0)
-        own = QByteArray(runtime) + "/firebird";
-    else
-        own = "/tmp/firebird-" + QByteArray::number(uint(::getuid()));
-    QDir().mkpath(QString::fromLocal8Bit(own));
-    QFile::setPermissions(QString::fromLocal8Bit(own),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ::setenv("FIREBIRD_LOCK", own.constData(), 0);
+    struct stat st {};
+    const bool standardUsable = ::stat("/tmp/firebird", &st) == 0 ? ::access("/tmp/firebird", W_OK | X_OK) == 0
+                                                                  : ::access("/tmp", W_OK | X_OK) == 0;
+    if (standardUsable)
+        return; // ours, or absent (the engine creates it for us)
+    const uid_t uid = ::getuid();
+    const QByteArray own = "/tmp/firebird-" + QByteArray::number(uint(uid));
+    if (::mkdir(own.constData(), 0700) != 0) {
+        // Another user could have planted it: only our own real folder will do.
+        if (errno != EEXIST || ::lstat(own.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+            throw rtl::Exception(QStringLiteral("%1 is not a folder of this user: set FIREBIRD_LOCK to one")
+                                     .arg(QString::fromLocal8Bit(own)));
+    }
+    ::setenv("FIREBIRD_LOCK", own.constData(), 1);
 }
 
 IMaster* Master()

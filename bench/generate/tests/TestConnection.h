@@ -37,7 +37,7 @@ public:
         Firebird::CheckStatusWrapper quiet(master_->getStatus());
         attachment_->detach(&quiet);
         if (!(quiet.getState() & Firebird::IStatus::STATE_ERRORS))
-            attachment_.forget();
+            attachment_.release();
         quiet.dispose();
     }
 
@@ -120,7 +120,7 @@ private:
                 attachment_->startTransaction(&st, 0, nullptr));
             body(st, tra.get());
             tra->commit(&st);
-            tra.forget();
+            tra.release();
         } catch (const Firebird::FbException& e) {
             char text[2048];
             const unsigned n = master_->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());

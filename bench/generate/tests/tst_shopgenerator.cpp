@@ -1,5 +1,5 @@
 #include "ShopGenerator.h"
-#include "SqlScript.h"
+#include "db/Firebird.h"
 #include "TestConnection.h"
 
 #include <QFile>
@@ -31,8 +31,6 @@ class TestShopGenerator : public QObject {
 private slots:
     void initTestCase();
 
-    void splitSqlScript_data();
-    void splitSqlScript();
 
     void databaseFormat();
     void rowCounts_data();
@@ -53,47 +51,9 @@ private:
 void TestShopGenerator::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    prepareEmbeddedLockDirectory();
+    db::ChooseLockDirectory();
     shop_ = pathIn(dir_, "shop.fdb");
     generateShop(shop_, 40, 25, 3000, 7);
-}
-
-void TestShopGenerator::splitSqlScript_data()
-{
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<QStringList>("statements");
-
-    QTest::newRow("two statements") << "create table a (x int);\ncreate table b (y int);"
-                                    << QStringList{"create table a (x int)", "create table b (y int)"};
-    QTest::newRow("last without semicolon")
-        << "select 1 from rdb$database;\n  select 2 from rdb$database  \n"
-        << QStringList{"select 1 from rdb$database", "select 2 from rdb$database"};
-    QTest::newRow("semicolon in single quotes")
-        << "insert into t values ('a;b'); x" << QStringList{"insert into t values ('a;b')", "x"};
-    QTest::newRow("dialect 1 double-quoted literal")
-        << "select * from k where d <= \"2026.12.15 13:05;09\";"
-        << QStringList{"select * from k where d <= \"2026.12.15 13:05;09\""};
-    QTest::newRow("doubled quote inside literal") << "insert into t values ('it''s; fine'); y"
-                                                  << QStringList{"insert into t values ('it''s; fine')", "y"};
-    QTest::newRow("comment markers inside literal")
-        << "select '-- x; /*' from rdb$database" << QStringList{"select '-- x; /*' from rdb$database"};
-    QTest::newRow("line comments") << "-- drop; everything\ncreate table a (x int); -- a note; really\n"
-                                   << QStringList{"create table a (x int)"};
-    QTest::newRow("block comment") << "/* a; b */ select 1 from rdb$database;"
-                                   << QStringList{"select 1 from rdb$database"};
-    QTest::newRow("only comments and blanks") << "-- nothing\n  ;\n ; /* x; */ \n" << QStringList{};
-    QTest::newRow("CR LF lines") << "create table a (\r\n  x int);\r\nb"
-                                 << QStringList{"create table a (\r\n  x int)", "b"};
-}
-
-void TestShopGenerator::splitSqlScript()
-{
-    QFETCH(QString, script);
-    QFETCH(QStringList, statements);
-    QStringList actual;
-    for (const auto& s : quendra::shopgen::splitSqlScript(script.toStdString()))
-        actual << QString::fromStdString(s);
-    QCOMPARE(actual, statements);
 }
 
 void TestShopGenerator::databaseFormat()
