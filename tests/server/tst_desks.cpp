@@ -36,7 +36,9 @@ public:
         port_ = ntohs(a.sin_port);
         ::close(s);
     }
-    ~Forwarder()
+    ~Forwarder() { stop(); }
+    // The server goes away: every forwarded connection is cut.
+    void stop()
     {
         stop_ = true;
         if (listener_ >= 0)
@@ -45,8 +47,10 @@ public:
             acceptor_.join();
         for (std::thread& t : pipes_)
             t.join();
+        pipes_.clear();
         if (listener_ >= 0)
             ::close(listener_);
+        listener_ = -1;
     }
     int port() const { return port_; }
     void start()
@@ -154,6 +158,7 @@ private slots:
     void killedDeskLosesNothing();
     void wrongPassword();
     void serverBackAfterStartUp();
+    void failedCommitAtExitIsReported();
 
 private:
     TestServer server_;
@@ -273,6 +278,23 @@ void TestDesks::serverBackAfterStartUp()
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 20);
     DataModule3->IBDatabase1->Close(); // before the forwarder goes
+}
+
+void TestDesks::failedCommitAtExitIsReported()
+{
+    Forwarder forwarder(server_.port.toInt());
+    forwarder.start();
+    ServerShop shop(server_, true, QString::number(forwarder.port()));
+    RunningProgram desk;
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    forwarder.stop(); // the connection is lost before the end of the day
+    Form1->Button4->Click();
+    QVERIFY(!desk.errors.isEmpty()); // said, not swallowed
+    QVERIFY2(desk.errors.join('\n').contains("network", Qt::CaseInsensitive) ||
+                 desk.errors.join('\n').contains("connection", Qt::CaseInsensitive),
+             qPrintable(desk.errors.join('\n')));
+    QVERIFY(!DataModule3->IBDatabase1->Connected());
+    QVERIFY(forms::Application->Terminated()); // and the program ends as it should
 }
 
 // A desk that records five rentals through the data module's shared query, then waits to be killed.

@@ -18,6 +18,8 @@ struct RunningProgram {
     RunningProgram()
     {
         forms::SetErrorBoxHook([this](const QString& text) { errors << text; });
+        // As the application object does: errors that reach no handler go to the box too.
+        rtl::SetErrorReporter([](const rtl::Exception& e) { forms::ShowErrorBox(e.Message()); });
         forms::MessageDlgClearHistory();
         CreateProgram();
     }
@@ -25,6 +27,7 @@ struct RunningProgram {
     {
         forms::Application->DestroyAll();
         forms::SetErrorBoxHook({});
+        rtl::SetErrorReporter({});
         rtl::SetFixedNow(-1);
         CurrentTable.clear();
         CurrentKeyField.clear();
