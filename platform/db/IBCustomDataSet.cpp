@@ -198,7 +198,8 @@ void TIBCustomDataSet::ReopenCursor()
     const ParsedStatement parsed = ParseParams(StatementText());
     InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
     Ref<IMessageMetadata> out(statement_->getOutputMetadata(&st));
-    cursor_.reset(statement_->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+    cursor_.reset(
+        statement_->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
 }
 
 int TIBCustomDataSet::ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values)

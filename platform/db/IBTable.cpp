@@ -67,7 +67,8 @@ private:
 };
 
 // The rows of a catalogue query as trimmed texts.
-std::vector<QStringList> catalogueRows(IAttachment* att, ITransaction* tra, const QString& sql, const QString& table)
+std::vector<QStringList> catalogueRows(IAttachment* att, ITransaction* tra, const QString& sql,
+                                       const QString& table)
 {
     Status st;
     Ref<IStatement> stmt = prepareStatement(att, tra, sql);
@@ -174,17 +175,19 @@ void TIBTable::readCatalogue()
     if (kinds.empty())
         return;
     const QStringList& kind = kinds.front();
-    plainTable_ = kind[0] == QLatin1String("0") && kind[1] == QLatin1String("0") && kind[2] == QLatin1String("0");
+    plainTable_ =
+        kind[0] == QLatin1String("0") && kind[1] == QLatin1String("0") && kind[2] == QLatin1String("0");
 
     const auto columns = catalogueRows(
         Attachment(), TransactionHandle(),
-        QStringLiteral("SELECT rf.RDB$FIELD_NAME, "
-                       "COALESCE(rf.RDB$NULL_FLAG, 0) + COALESCE(f.RDB$NULL_FLAG, 0), "
-                       "CASE WHEN rf.RDB$DEFAULT_VALUE IS NULL AND f.RDB$DEFAULT_VALUE IS NULL "
-                       "AND rf.RDB$IDENTITY_TYPE IS NULL THEN 0 ELSE 1 END, "
-                       "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END "
-                       "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                       "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
+        QStringLiteral(
+            "SELECT rf.RDB$FIELD_NAME, "
+            "COALESCE(rf.RDB$NULL_FLAG, 0) + COALESCE(f.RDB$NULL_FLAG, 0), "
+            "CASE WHEN rf.RDB$DEFAULT_VALUE IS NULL AND f.RDB$DEFAULT_VALUE IS NULL "
+            "AND rf.RDB$IDENTITY_TYPE IS NULL THEN 0 ELSE 1 END, "
+            "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END "
+            "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
         relation);
     for (const QStringList& c : columns) {
         CatalogueColumn col;
@@ -194,13 +197,14 @@ void TIBTable::readCatalogue()
         catalogue_.push_back(col);
     }
 
-    const auto key = catalogueRows(Attachment(), TransactionHandle(),
-                                   QStringLiteral("SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
-                                                  "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                                                  "WHERE c.RDB$RELATION_NAME = ? "
-                                                  "AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                                                  "ORDER BY s.RDB$FIELD_POSITION"),
-                                   relation);
+    const auto key =
+        catalogueRows(Attachment(), TransactionHandle(),
+                      QStringLiteral("SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
+                                     "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                                     "WHERE c.RDB$RELATION_NAME = ? "
+                                     "AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                     "ORDER BY s.RDB$FIELD_POSITION"),
+                      relation);
     for (const QStringList& k : key)
         primaryKey_ << k[0];
 }
@@ -225,7 +229,8 @@ void TIBTable::InternalOpen()
     // Without a catalogue entry the server's own answer to the plain select says what is wrong
     // (an unknown table); whatever it lists then is shown read-only.
     hasDbKey_ = plainTable_ && !names.isEmpty();
-    QString sql = QStringLiteral("SELECT ") + (names.isEmpty() ? QStringLiteral("*") : names.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("SELECT ") +
+                  (names.isEmpty() ? QStringLiteral("*") : names.join(QStringLiteral(", ")));
     if (hasDbKey_)
         sql += QStringLiteral(", RDB$DB_KEY");
     sql += QStringLiteral(" FROM ") + tableName_;
@@ -274,16 +279,17 @@ void TIBTable::prepareWrites()
     const QString& t = tableName_;
     try {
         Status st;
-        update_ = prepareStatement(Attachment(), TransactionHandle(),
-                                   QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = ?").arg(t, sets.join(", ")));
+        update_ =
+            prepareStatement(Attachment(), TransactionHandle(),
+                             QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = ?").arg(t, sets.join(", ")));
         insert_ = prepareStatement(Attachment(), TransactionHandle(),
                                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
                                        .arg(t, writable.join(", "), marks.join(", ")));
         delete_ = prepareStatement(Attachment(), TransactionHandle(),
                                    QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = ?").arg(t));
-        reread_ = prepareStatement(Attachment(), TransactionHandle(),
-                                   QStringLiteral("SELECT %1, RDB$DB_KEY FROM %2 WHERE RDB$DB_KEY = ?")
-                                       .arg(all.join(", "), t));
+        reread_ = prepareStatement(
+            Attachment(), TransactionHandle(),
+            QStringLiteral("SELECT %1, RDB$DB_KEY FROM %2 WHERE RDB$DB_KEY = ?").arg(all.join(", "), t));
         insertOut_.reset(insert_->getOutputMetadata(&st));
         rereadOut_.reset(reread_->getOutputMetadata(&st));
         // The row read back must fit the slots of the rows read at opening.
@@ -448,15 +454,17 @@ void TIBTable::SetCellText(int column, const QString& text, bool isNull)
             c.replace(separator, QLatin1Char('.'));
             const double v = ok ? QLocale::c().toDouble(c, &ok) : 0.0;
             if (!ok)
-                throw rtl::EConvertError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                                             .arg(text, field->FieldName()));
+                throw rtl::EConvertError(
+                    QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                        .arg(text, field->FieldName()));
             value.text = rtl::FloatToStr(v);
         } else if (isDateTime(type)) {
             try {
                 value.text = rtl::DateTimeToStr(rtl::StrToDateTime(trimmed));
             } catch (const rtl::EConvertError&) {
-                throw rtl::EConvertError(QStringLiteral("'%1' is not a valid date and time value for field '%2'")
-                                             .arg(text, field->FieldName()));
+                throw rtl::EConvertError(
+                    QStringLiteral("'%1' is not a valid date and time value for field '%2'")
+                        .arg(text, field->FieldName()));
             }
         } else {
             value.text = text;

@@ -1,8 +1,12 @@
 #include "DBGrid.h"
 
 #include "Application.h"
+#include "Dialogs.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 namespace forms {
 
@@ -37,12 +41,25 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     // The row indicator: a marker at the current row, a star on a row being inserted.
     if (role == Qt::DisplayRole && ds && section == ds->RecNo()) {
         switch (ds->State()) {
-        case db::TDataSetState::dsInsert: return QStringLiteral("*");
-        case db::TDataSetState::dsEdit: return QStringLiteral("I");
-        default: return QStringLiteral("\u25B6");
+        case db::TDataSetState::dsInsert:
+            return QStringLiteral("*");
+        case db::TDataSetState::dsEdit:
+            return QStringLiteral("I");
+        default:
+            return QStringLiteral("\u25B6");
         }
     }
     return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    db::TDataSet* ds = dataSet();
+    if (index.isValid() && index.column() < columns_ && grid_->writable() &&
+        !ds->Fields(index.column())->ReadOnly())
+        f |= Qt::ItemIsEditable;
+    return f;
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const
@@ -61,12 +78,21 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
 
 void DataSetModel::reset()
 {
+    // Column widths the user set survive a reading again of the same columns.
+    QHeaderView* header = grid_->horizontalHeader();
+    std::vector<int> widths;
+    for (int c = 0; c < columns_; ++c)
+        widths.push_back(header->sectionSize(c));
+    grid_->editor_ = nullptr; // a reset takes every editor away
     beginResetModel();
     db::TDataSet* ds = dataSet();
     const bool showing = ds && ds->Active() && ds->FieldCount() > 0;
     columns_ = showing ? ds->FieldCount() : 0;
     rows_ = showing ? ds->RecordCount() : 0;
     endResetModel();
+    if (int(widths.size()) == columns_)
+        for (int c = 0; c < columns_; ++c)
+            header->resizeSection(c, widths[size_t(c)]);
 }
 
 void DataSetModel::rowsAppended(int first, int last)
@@ -94,6 +120,107 @@ void DataSetModel::rowChanged(int row)
     }
 }
 
+void DataSetModel::rowInserted(int row)
+{
+    db::TDataSet* ds = dataSet();
+    if (columns_ == 0 || !ds || row > rows_ || ds->RecordCount() != rows_ + 1)
+        return reset();
+    beginInsertRows({}, row, row);
+    ++rows_;
+    endInsertRows();
+}
+
+void DataSetModel::rowRemoved(int row)
+{
+    db::TDataSet* ds = dataSet();
+    if (columns_ == 0 || !ds || row >= rows_ || ds->RecordCount() != rows_ - 1)
+        return reset();
+    beginRemoveRows({}, row, row);
+    --rows_;
+    endRemoveRows();
+}
+
+// ---- GridEditDelegate
+
+GridEditDelegate::GridEditDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+QWidget* GridEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
+{
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    grid_->editor_ = editor;
+    grid_->editorColumn_ = index.column();
+    // The first change of the text puts the row into edit state, as typing does.
+    connect(editor, &QLineEdit::textEdited, grid_, [grid = grid_] {
+        db::TDataSet* ds = grid->DataSet();
+        if (ds && ds->Active() && !grid->editingRow())
+            Dispatch([ds] { ds->Edit(); });
+    });
+    return editor;
+}
+
+void GridEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    // A row repainted while the user types must not take the typed text away.
+    auto* e = static_cast<QLineEdit*>(editor);
+    if (!e->isModified())
+        e->setText(index.data(Qt::EditRole).toString());
+}
+
+void GridEditDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const
+{
+    if (editor == grid_->editor_)
+        grid_->commitEditor();
+}
+
+bool GridEditDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    if (!editor || editor != grid_->editor_)
+        return QStyledItemDelegate::eventFilter(object, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Enter:
+        case Qt::Key_Return: {
+            // A refused text keeps the editor open with it.
+            if (!grid_->commitEditor())
+                return true;
+            const auto hint = key->key() == Qt::Key_Tab       ? EditNextItem
+                              : key->key() == Qt::Key_Backtab ? EditPreviousItem
+                                                              : SubmitModelCache;
+            emit closeEditor(editor, hint);
+            return true;
+        }
+        case Qt::Key_Escape:
+            emit closeEditor(editor, RevertModelCache);
+            if (grid_->editingRow())
+                Dispatch([ds = grid_->DataSet()] { ds->Cancel(); });
+            return true;
+        default:
+            break;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Only a move to another control of the same window gives the text up; a message box, a
+        // closing window or the grid itself (where the row move decides) leave the editor as it is.
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now->window() != editor->window() || now == editor || grid_->isAncestorOf(now) ||
+            now == grid_)
+            return false;
+        if (grid_->commitEditor()) {
+            emit closeEditor(editor, NoHint);
+            grid_->focusLeftGrid();
+        }
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 // ---- TDBGrid
 
 TDBGrid::TDBGrid(QWidget* parent) : TControl<QTableView>(parent), model_(new DataSetModel(this))
@@ -101,7 +228,10 @@ TDBGrid::TDBGrid(QWidget* parent) : TControl<QTableView>(parent), model_(new Dat
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Editing needs a data set that can write: the model marks the cells editable only then.
+    setItemDelegate(new GridEditDelegate(this));
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::DoubleClicked);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setAlternatingRowColors(false);
@@ -155,7 +285,171 @@ void TDBGrid::RecordChanged()
         model_->rowChanged(ds->RecNo());
 }
 
-void TDBGrid::EditingChanged() { RecordChanged(); }
+void TDBGrid::EditingChanged()
+{
+    // Posted or dropped: whatever an open editor still shows is no longer the row's.
+    db::TDataSet* ds = DataSet();
+    if (editor_ && (!ds || !editingRow()))
+        closeOpenEditor();
+    RecordChanged();
+}
+
+// Qt moves its current cell off a removed row by itself; the data set has chosen its row already.
+void TDBGrid::RowInserted(int row)
+{
+    following_ = true;
+    model_->rowInserted(row);
+    following_ = false;
+    showCurrentRow();
+}
+
+void TDBGrid::RowRemoved(int row)
+{
+    following_ = true;
+    model_->rowRemoved(row);
+    following_ = false;
+    showCurrentRow();
+}
+
+bool TDBGrid::writable() const
+{
+    db::TDataSet* ds = DataSet();
+    return ds && ds->Active() && ds->CanModify();
+}
+
+bool TDBGrid::editingRow() const
+{
+    db::TDataSet* ds = DataSet();
+    return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
+}
+
+QLineEdit* TDBGrid::Editor() const
+{
+    // A closed editor lingers hidden until Qt deletes it.
+    return editor_ && !editor_->isHidden() ? editor_.data() : nullptr;
+}
+
+void TDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == editor_)
+        editor_ = nullptr;
+    QTableView::closeEditor(editor, hint);
+}
+
+void TDBGrid::writeEditorText()
+{
+    db::TDataSet* ds = DataSet();
+    if (!editor_ || !editor_->isModified() || !ds || !ds->Active() || editorColumn_ >= ds->FieldCount())
+        return;
+    if (!editingRow())
+        ds->Edit();
+    ds->Fields(editorColumn_)->SetAsString(editor_->text());
+    editor_->setModified(false);
+}
+
+bool TDBGrid::commitEditor()
+{
+    if (!editor_ || !editor_->isModified())
+        return true;
+    return Dispatch([this] { writeEditorText(); });
+}
+
+void TDBGrid::closeOpenEditor()
+{
+    if (QLineEdit* e = editor_) {
+        editor_ = nullptr;
+        closeEditor(e, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TDBGrid::UpdateData() { writeEditorText(); }
+
+void TDBGrid::FocusControl(int fieldIndex)
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds || fieldIndex < 0 || fieldIndex >= model_->columnCount() || ds->RecNo() < 0)
+        return;
+    following_ = true;
+    setCurrentIndex(model_->index(ds->RecNo(), fieldIndex));
+    following_ = false;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TDBGrid::focusLeftGrid()
+{
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->Active() && ds->State() == db::TDataSetState::dsInsert && !ds->Modified())
+        Dispatch([ds] { ds->Cancel(); });
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    QWidget* now = QApplication::focusWidget();
+    if (now && now->window() == window() && now != this && !isAncestorOf(now))
+        focusLeftGrid();
+}
+
+void TDBGrid::askAndDelete()
+{
+    db::TDataSet* ds = DataSet();
+    if (ds->IsEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbOK, mbCancel}, 0) == mrOk)
+        ds->Delete();
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (!writable())
+        return QTableView::keyPressEvent(event);
+    db::TDataSet* ds = DataSet();
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (mods == Qt::NoModifier) {
+            Dispatch([ds] { ds->Insert(); });
+            return event->accept();
+        }
+        break;
+    case Qt::Key_Delete:
+        if (mods == Qt::ControlModifier) {
+            Dispatch([this] { askAndDelete(); });
+            return event->accept();
+        }
+        break;
+    case Qt::Key_Escape:
+        if (editingRow()) {
+            Dispatch([ds] { ds->Cancel(); });
+            return event->accept();
+        }
+        break;
+    case Qt::Key_Down:
+        if (mods == Qt::NoModifier) {
+            // The last row: one row of look-ahead tells whether more follow.
+            const bool last = Dispatch([ds] {
+                                  if (!ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1)
+                                      ds->FetchMore(1);
+                              }) &&
+                              ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1;
+            if (last) {
+                // An untouched new row at the end gets no second one after it.
+                if (!(ds->State() == db::TDataSetState::dsInsert && !ds->Modified()))
+                    Dispatch([ds] { ds->Append(); });
+                return event->accept();
+            }
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods == Qt::NoModifier && currentIndex().isValid() && edit(currentIndex(), EditKeyPressed, event))
+            return event->accept();
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
 
 void TDBGrid::showCurrentRow()
 {
@@ -174,14 +468,35 @@ void TDBGrid::showCurrentRow()
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    // Text typed into the cell being left goes to its field first; refused, the cell stays.
+    if (!following_ && editor_ && editor_->isModified() && previous.isValid() && !commitEditor()) {
+        following_ = true;
+        selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+        following_ = false;
+        return;
+    }
     QTableView::currentChanged(current, previous);
     if (following_ || !current.isValid())
         return;
     db::TDataSet* ds = DataSet();
     if (ds && ds->Active() && ds->RecNo() != current.row()) {
         const int row = current.row();
-        Dispatch([ds, row] { ds->SetRecNo(row); });
+        // A refused move (the row could not be posted) puts the grid back on the data set's row.
+        if (!Dispatch([ds, row] { ds->SetRecNo(row); }))
+            showCurrentRow();
     }
+}
+
+void TDBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    // The one selected cell is the current one: after a refused move Qt would still select the
+    // cell it was asked to go to.
+    const QModelIndex at = indexAt(rect.center());
+    if (at.isValid() && currentIndex().isValid() && at != currentIndex()) {
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    QTableView::setSelection(rect, command);
 }
 
 void TDBGrid::fitColumns()
@@ -198,11 +513,20 @@ void TDBGrid::fitColumns()
         int chars = 10;
         switch (info.fieldType) {
         case db::TFieldType::ftString:
-        case db::TFieldType::ftFixedChar: chars = std::clamp(info.charLength, 4, 40); break;
-        case db::TFieldType::ftSmallint: chars = 6; break;
-        case db::TFieldType::ftInteger: chars = 8; break;
-        case db::TFieldType::ftDateTime: chars = 18; break;
-        default: break;
+        case db::TFieldType::ftFixedChar:
+            chars = std::clamp(info.charLength, 4, 40);
+            break;
+        case db::TFieldType::ftSmallint:
+            chars = 6;
+            break;
+        case db::TFieldType::ftInteger:
+            chars = 8;
+            break;
+        case db::TFieldType::ftDateTime:
+            chars = 18;
+            break;
+        default:
+            break;
         }
         const int title = fm.horizontalAdvance(info.name) + 8;
         setColumnWidth(c, std::max(chars * charWidth + 6, title));

@@ -3,12 +3,22 @@
 // name, one grid row per held row; rows are fetched as the grid scrolls. The grid's current row
 // and the data set's current row follow each other both ways. With the data set closed, or
 // holding a statement that returned no rows, the grid shows no rows and no columns.
+//
+// Over a data set that can write, the cells are edited in place: typing starts editing the row,
+// moving to another row posts a changed row, Esc drops the changes, Insert inserts a row, Down on
+// the last row appends one, Ctrl+Delete deletes after "Delete record?", Tab and Shift+Tab move
+// between cells, and a new row left untouched is dropped when the focus leaves the grid. Over a
+// read-only data set none of this applies.
 
 #include "Control.h"
 #include "db/DB.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+class QLineEdit;
 
 namespace forms {
 
@@ -24,6 +34,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -32,12 +43,32 @@ public:
     void rowsAppended(int first, int last);
     void currentRowChanged(int oldRow, int newRow);
     void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
 
 private:
     db::TDataSet* dataSet() const;
     TDBGrid* grid_;
     int rows_ = 0;
     int columns_ = 0;
+};
+
+// The in-place editor: a line edit whose text goes to the field through the grid, and stays in
+// the editor when the field refuses it.
+class GridEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridEditDelegate(TDBGrid* grid);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    TDBGrid* grid_;
 };
 
 class TDBGrid : public TControl<QTableView>, private db::TDataLink {
@@ -57,11 +88,19 @@ public:
     // Rows fetched per step as the grid scrolls.
     static constexpr int kFetchStep = 256;
 
+    // The in-place editor, while one is open.
+    QLineEdit* Editor() const;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class DataSetModel;
+    friend class GridEditDelegate;
     // db::TDataLink
     void ActiveChanged() override;
     void DataSetChanged() override;
@@ -69,11 +108,26 @@ private:
     void RowsAppended(int first, int last) override;
     void RecordChanged() override;
     void EditingChanged() override;
+    void RowInserted(int row) override;
+    void RowRemoved(int row) override;
+    void UpdateData() override;
+    void FocusControl(int fieldIndex) override;
 
     void showCurrentRow();
     void fitColumns();
+    bool writable() const;
+    bool editingRow() const;
+    // Gives the editor's changed text to its field; false (the error shown) when refused.
+    bool commitEditor();
+    void writeEditorText();
+    void closeOpenEditor();
+    // The focus went from the grid (or its editor) to another control of the window.
+    void focusLeftGrid();
+    void askAndDelete();
 
     DataSetModel* model_;
+    QPointer<QLineEdit> editor_;
+    int editorColumn_ = -1;
     int shownRow_ = -1;
     bool following_ = false; // the grid is moving to the data set's row: do not move it back
 };

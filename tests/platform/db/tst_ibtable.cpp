@@ -79,12 +79,14 @@ void TestIBTable::init()
 {
     shop_ = std::make_unique<TestShop>(TestShop::Empty);
     // Inserted out of key order, so the reading order shows the key at work.
-    shop_->exec({"insert into fkategoria values (2, 'Dráma')", "insert into fkategoria values (1, 'Vígjáték')",
-                 "insert into filmek values (3, 'Macskafogó', 1986, 1)",
-                 "insert into filmek values (1, 'A tanú', 1969, 1)", "insert into filmek values (2, 'Kontroll', 2003, 2)",
-                 "insert into tagok values (1, 'Kovács', 'Anna', 1985, 'Budapest', 2020)",
-                 "insert into penzugy values (1, 500, 24)",
-                 "insert into kolcsonzes values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00', null)"});
+    shop_->exec(
+        {"insert into fkategoria values (2, 'Dráma')", "insert into fkategoria values (1, 'Vígjáték')",
+         "insert into filmek values (3, 'Macskafogó', 1986, 1)",
+         "insert into filmek values (1, 'A tanú', 1969, 1)",
+         "insert into filmek values (2, 'Kontroll', 2003, 2)",
+         "insert into tagok values (1, 'Kovács', 'Anna', 1985, 'Budapest', 2020)",
+         "insert into penzugy values (1, 500, 24)",
+         "insert into kolcsonzes values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00', null)"});
     dm_ = std::make_unique<TDataModule3>();
 }
 
@@ -121,8 +123,9 @@ void TestIBTable::opensInKeyOrderWithoutRowIdentity()
 
 void TestIBTable::catalogueFlags()
 {
-    shop_->exec({"create table extra (id integer not null primary key, a integer not null, b integer default 5 not "
-                 "null, c varchar(10), d computed by (id * 2))"});
+    shop_->exec(
+        {"create table extra (id integer not null primary key, a integer not null, b integer default 5 not "
+         "null, c varchar(10), d computed by (id * 2))"});
     TIBTable* k = open("KOLCSONZES");
     QStringList required;
     for (int i = 0; i < k->FieldCount(); ++i)
@@ -185,7 +188,8 @@ void TestIBTable::editingTheKeyChangesThatRow()
     QCOMPARE(shop_->rows("select find, fcim from filmek order by find"),
              QStringList({"1|A tanú", "3|Macskafogó", "10|Kontroll (felújított)"}));
     // The row stays where it was until the next reading, and is not met a second time.
-    QCOMPARE(heldRows(t), QStringList({"1|A tanú|1969|1", "10|Kontroll (felújított)|2003|2", "3|Macskafogó|1986|1"}));
+    QCOMPARE(heldRows(t),
+             QStringList({"1|A tanú|1969|1", "10|Kontroll (felújított)|2003|2", "3|Macskafogó|1986|1"}));
 }
 
 void TestIBTable::insertBeforeCurrentAndAppend()
@@ -247,18 +251,34 @@ void TestIBTable::conversionRefused_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << "FILMEK" << "FEV" << "abc" << "'abc' is not a valid integer value for field 'FEV'";
-    QTest::newRow("fraction in integer") << "FILMEK" << "FEV" << "19,5"
+    QTest::newRow("letters") << "FILMEK"
+                             << "FEV"
+                             << "abc"
+                             << "'abc' is not a valid integer value for field 'FEV'";
+    QTest::newRow("fraction in integer") << "FILMEK"
+                                         << "FEV"
+                                         << "19,5"
                                          << "'19,5' is not a valid integer value for field 'FEV'";
-    QTest::newRow("too big") << "FILMEK" << "FIND" << "99999999999"
+    QTest::newRow("too big") << "FILMEK"
+                             << "FIND"
+                             << "99999999999"
                              << "'99999999999' is not a valid integer value for field 'FIND'";
-    QTest::newRow("money") << "PENZUGY" << "AROSSZEG" << "ötszáz"
+    QTest::newRow("money") << "PENZUGY"
+                           << "AROSSZEG"
+                           << "ötszáz"
                            << "'ötszáz' is not a valid floating point value for field 'AROSSZEG'";
-    QTest::newRow("point, not the regional comma") << "PENZUGY" << "AROSSZEG" << "12.5"
-                                                   << "'12.5' is not a valid floating point value for field 'AROSSZEG'";
-    QTest::newRow("date") << "KOLCSONZES" << "KDATUM" << "tegnap"
+    QTest::newRow("point, not the regional comma")
+        << "PENZUGY"
+        << "AROSSZEG"
+        << "12.5"
+        << "'12.5' is not a valid floating point value for field 'AROSSZEG'";
+    QTest::newRow("date") << "KOLCSONZES"
+                          << "KDATUM"
+                          << "tegnap"
                           << "'tegnap' is not a valid date and time value for field 'KDATUM'";
-    QTest::newRow("month 13") << "KOLCSONZES" << "KDLEJAR" << "2026.13.01"
+    QTest::newRow("month 13") << "KOLCSONZES"
+                              << "KDLEJAR"
+                              << "2026.13.01"
                               << "'2026.13.01' is not a valid date and time value for field 'KDLEJAR'";
 }
 
@@ -288,11 +308,26 @@ void TestIBTable::acceptedTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("fee with the regional comma") << "PENZUGY" << "AROSSZEG" << "612,5" << "612,5" << "612,5";
-    QTest::newRow("date and time") << "KOLCSONZES" << "KDLEJAR" << "2026.12.24 18:30:00" << "2026.12.24 18:30:00"
+    QTest::newRow("fee with the regional comma") << "PENZUGY"
+                                                 << "AROSSZEG"
+                                                 << "612,5"
+                                                 << "612,5"
+                                                 << "612,5";
+    QTest::newRow("date and time") << "KOLCSONZES"
+                                   << "KDLEJAR"
+                                   << "2026.12.24 18:30:00"
+                                   << "2026.12.24 18:30:00"
                                    << "2026.12.24 18:30:00";
-    QTest::newRow("date alone") << "KOLCSONZES" << "KDLEJAR" << "2026.12.24" << "2026.12.24" << "2026.12.24";
-    QTest::newRow("empty is null") << "KOLCSONZES" << "KDLEJAR" << "" << "" << "";
+    QTest::newRow("date alone") << "KOLCSONZES"
+                                << "KDLEJAR"
+                                << "2026.12.24"
+                                << "2026.12.24"
+                                << "2026.12.24";
+    QTest::newRow("empty is null") << "KOLCSONZES"
+                                   << "KDLEJAR"
+                                   << ""
+                                   << ""
+                                   << "";
 }
 
 void TestIBTable::acceptedTexts()
@@ -441,11 +476,12 @@ void TestIBTable::refreshListsNewRowsAndKeepsCurrent()
     TIBTable* t = open("FILMEK");
     t->FetchAll();
     t->SetRecNo(2);
-    shop_->exec({"insert into filmek values (0, 'Nulla', 2000, 1)", "insert into filmek values (4, 'Vuk', 1981, 1)"});
+    shop_->exec(
+        {"insert into filmek values (0, 'Nulla', 2000, 1)", "insert into filmek values (4, 'Vuk', 1981, 1)"});
     QCOMPARE(heldRows(t).size(), 3); // not read again by itself
     t->Refresh();
-    QCOMPARE(heldRows(t), QStringList({"0|Nulla|2000|1", "1|A tanú|1969|1", "2|Kontroll|2003|2", "3|Macskafogó|1986|1",
-                                      "4|Vuk|1981|1"}));
+    QCOMPARE(heldRows(t), QStringList({"0|Nulla|2000|1", "1|A tanú|1969|1", "2|Kontroll|2003|2",
+                                       "3|Macskafogó|1986|1", "4|Vuk|1981|1"}));
     QCOMPARE(t->RecNo(), 3);
     QCOMPARE(t->Fields(0)->AsString(), QString("3"));
 }
@@ -478,7 +514,8 @@ void TestIBTable::tableWithoutPrimaryKey()
     t->Edit();
     t->Fields(1)->SetAsString("2");
     t->Post();
-    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg, n"), QStringList({"a|1", "a|2", "b|1"}));
+    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg, n"),
+             QStringList({"a|1", "a|2", "b|1"}));
     t->SetRecNo(1);
     t->Delete();
     QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg, n"), QStringList({"a|2", "b|1"}));
@@ -488,7 +525,8 @@ void TestIBTable::readOnlyTables_data()
 {
     QTest::addColumn<QStringList>("ddl");
     QTest::addColumn<QString>("table");
-    QTest::newRow("view") << QStringList{"create view filmcimek as select find, fcim from filmek"} << "FILMCIMEK";
+    QTest::newRow("view") << QStringList{"create view filmcimek as select find, fcim from filmek"}
+                          << "FILMCIMEK";
     QTest::newRow("nothing writable") << QStringList{"create table jegyzet (b blob sub_type 1)"} << "JEGYZET";
     QTest::newRow("system table") << QStringList{} << "RDB$DATABASE";
 }
@@ -541,7 +579,8 @@ void TestIBTable::emptyTable()
 
 void TestIBTable::fetchesAsNeeded()
 {
-    shop_->exec({"insert into kolcsonzes (kind, tind, find, pind) select first 4999 row_number() over () + 1, 1, 1, 1 "
+    shop_->exec({"insert into kolcsonzes (kind, tind, find, pind) select first 4999 row_number() over () + "
+                 "1, 1, 1, 1 "
                  "from rdb$types a, rdb$types b"});
     TIBTable* t = open("KOLCSONZES");
     QCOMPARE(t->RecordCount(), 1);
