@@ -2,12 +2,16 @@
 
 #include "Unit1.h"
 #include "Unit10.h"
+#include "Unit11.h"
+#include "Unit12.h"
+#include "Unit13.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 #include "Unit9.h"
 #include "forms/Forms.h"
 
@@ -22,4 +26,8 @@ void CreateProgram()
     forms::Application->CreateForm(Form5);
     forms::Application->CreateForm(Form6);
     forms::Application->CreateForm(Form7);
+    forms::Application->CreateForm(Form8);
+    forms::Application->CreateForm(Form11);
+    forms::Application->CreateForm(Form12);
+    forms::Application->CreateForm(Form13);
 }

@@ -1,12 +1,16 @@
 #include "Unit1.h"
 
 #include "Unit10.h"
+#include "Unit11.h"
+#include "Unit12.h"
+#include "Unit13.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 #include "Unit9.h"
 #include "forms/Dialogs.h"
 #include "rtl/Exception.h"
@@ -242,7 +246,26 @@ void TForm1::Button7Click()
         Form10->ShowModal();
 }
 
-void TForm1::Button8Click() {}
+void TForm1::Button8Click()
+{
+    // The editor's changes are listed once it has closed, however it was closed.
+    if (CurrentTable == QLatin1String("filmek")) {
+        Form8->ShowModal();
+        Button1->Click();
+    } else if (CurrentTable == QLatin1String("tagok")) {
+        Form11->ShowModal();
+        Button2->Click();
+    } else if (CurrentTable == QLatin1String("fkategoria")) {
+        Form8->ShowModal();
+        Button5->Click();
+    } else if (CurrentTable == QLatin1String("penzugy")) {
+        Form12->ShowModal();
+        Button6->Click();
+    } else if (CurrentTable == QLatin1String("kolcsonzes")) {
+        Form13->ShowModal();
+        Button3->Click();
+    }
+}
 
 void TForm1::Button9Click()
 {

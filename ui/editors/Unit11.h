@@ -1,0 +1,25 @@
+#pragma once
+// The customers editor: the table TAGOK in an editable grid with a navigator.
+
+#include "EditorCommon.h"
+
+class TForm11 : public forms::TForm {
+    Q_OBJECT
+public:
+    TForm11();
+
+    forms::TLabel* Label1;
+    forms::TDBGrid* DBGrid1;
+    forms::TDBNavigator* DBNavigator1;
+    db::TIBTable* IBTable1;
+    db::TDataSource* DataSource1;
+
+    void FormCreate() override;
+
+private:
+    // Declared before the data sources, so the sources let go of their controls first.
+    std::unique_ptr<db::TIBTable> table1_;
+    std::unique_ptr<db::TDataSource> source1_;
+};
+
+extern TForm11* Form11;

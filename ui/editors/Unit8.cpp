@@ -1,0 +1,34 @@
+#include "Unit8.h"
+
+using namespace forms;
+
+TForm8* Form8 = nullptr;
+
+TForm8::TForm8()
+    : table1_(editors::Table(QStringLiteral("IBTable1"), QStringLiteral("FILMEK"))),
+      table2_(editors::Table(QStringLiteral("IBTable2"), QStringLiteral("FKATEGORIA"))),
+      source1_(std::make_unique<db::TDataSource>(table1_.get())),
+      source2_(std::make_unique<db::TDataSource>(table2_.get()))
+{
+    IBTable1 = table1_.get();
+    IBTable2 = table2_.get();
+    DataSource1 = source1_.get();
+    DataSource2 = source2_.get();
+
+    SetCaption(QStringLiteral("Filmek és kategóriák módosítása"));
+    SetBorderStyle(bsDialog);
+    SetClientSize(682, 418);
+    SetPosition(242, 114);
+    QWidget* c = Client();
+    Label1 = editors::Title(c, QStringLiteral("Filmek és film kategóriák módosítása"), 16, 16, 272, 20);
+    DBGrid1 = editors::Grid(c, DataSource1, 8, 56, 657, 145, 1);
+    DBNavigator1 = editors::Navigator(c, DataSource1, 8, 208, 210, 25, 0);
+    DBNavigator2 = editors::Navigator(c, DataSource2, 464, 224, 200, 25, 3);
+    DBGrid2 = editors::Grid(c, DataSource2, 8, 256, 657, 145, 2);
+}
+
+void TForm8::FormCreate()
+{
+    IBTable1->SetActive(true);
+    IBTable2->SetActive(true);
+}

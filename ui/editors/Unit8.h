@@ -1,0 +1,30 @@
+#pragma once
+// The films and film categories editor: FILMEK in the upper grid, FKATEGORIA in the lower one,
+// each with its own navigator; the two tables are independent of each other.
+
+#include "EditorCommon.h"
+
+class TForm8 : public forms::TForm {
+    Q_OBJECT
+public:
+    TForm8();
+
+    forms::TLabel* Label1;
+    forms::TDBGrid* DBGrid1;
+    forms::TDBNavigator* DBNavigator1;
+    forms::TDBNavigator* DBNavigator2;
+    forms::TDBGrid* DBGrid2;
+    db::TIBTable* IBTable1;
+    db::TIBTable* IBTable2;
+    db::TDataSource* DataSource1;
+    db::TDataSource* DataSource2;
+
+    void FormCreate() override;
+
+private:
+    // Declared before the data sources, so the sources let go of their controls first.
+    std::unique_ptr<db::TIBTable> table1_, table2_;
+    std::unique_ptr<db::TDataSource> source1_, source2_;
+};
+
+extern TForm8* Form8;
