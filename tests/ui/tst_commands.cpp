@@ -142,8 +142,11 @@ void TestCommands::deleteWithoutKeyAsksNothing()
 
 void TestCommands::deleteSharedKey()
 {
+    // The key goes before the program starts: its editors keep their tables open all day.
+    program_.reset();
     shop_->exec({"alter table fkategoria drop constraint PK_FKATEGORIA"});
     shop_->exec({"insert into fkategoria values (2, 'Dráma is')", "insert into fkategoria values (2, 'Drámai')"});
+    program_ = std::make_unique<RunningProgram>();
     Form1->Button5->Click();
     selectRow(1);
     MessageDlgSetNextAnswer(mrYes);
