@@ -26,6 +26,8 @@ run: database
 test: database
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+# The Debian package, $(BUILD)/quendra_<version>_<arch>.deb; dpkg-shlibdeps (dpkg-dev) and file
+# work out its dependencies.
 package: build
 	cd $(BUILD) && cpack -G DEB
 
