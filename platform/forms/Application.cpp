@@ -11,6 +11,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QPushButton>
 #include <ranges>
 
@@ -131,6 +135,42 @@ void TApplication::startForm(TForm* form)
     Dispatch([form] { form->FormCreate(); });
 }
 
+namespace {
+
+// A request to end (the session logging out, Ctrl+C in a terminal) closes the main window, so
+// the program ends the way it always does. The database client library installs handlers of its
+// own for these signals that would otherwise swallow them.
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(terminationPipe[1], &byte, 1);
+}
+
+} // namespace
+
+void TApplication::closeMainFormOnTerminationSignals(QObject* context)
+{
+    if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [this] {
+        char buffer[16];
+        while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        if (mainForm_)
+            Dispatch([this] { mainForm_->Close(); });
+        else
+            Terminate();
+    });
+}
+
 int TApplication::Run()
 {
     if (mainForm_ && !terminated_) {
@@ -138,6 +178,7 @@ int TApplication::Run()
         if (!terminated_) {
             QEventLoop loop;
             runLoop_ = &loop;
+            closeMainFormOnTerminationSignals(&loop);
             EventLoopScope scope;
             loop.exec();
         }

@@ -117,6 +117,7 @@ private:
     };
 
     void registerForm(TForm* form, std::function<void()> resetGlobal);
+    void closeMainFormOnTerminationSignals(QObject* context);
     void startForm(TForm* form);
 
     std::unique_ptr<QApplication> ownedApp_;
