@@ -236,4 +236,17 @@ private:
     bool pendingChange_ = false;
 };
 
+// Keeps a data set's controls from following it for a block; they catch up when it ends, however
+// it is left.
+class QuietControls {
+public:
+    explicit QuietControls(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
+    ~QuietControls() { ds_.EnableControls(); }
+    QuietControls(const QuietControls&) = delete;
+    QuietControls& operator=(const QuietControls&) = delete;
+
+private:
+    TDataSet& ds_;
+};
+
 } // namespace db

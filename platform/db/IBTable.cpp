@@ -120,18 +120,6 @@ QString serverDateTime(const QString& text)
         .arg(p.second, 2, 10, QLatin1Char('0'));
 }
 
-// Undoes DisableControls however the block is left.
-class ControlsQuiet {
-public:
-    explicit ControlsQuiet(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlsQuiet() { ds_.EnableControls(); }
-    ControlsQuiet(const ControlsQuiet&) = delete;
-    ControlsQuiet& operator=(const ControlsQuiet&) = delete;
-
-private:
-    TDataSet& ds_;
-};
-
 } // namespace
 
 TIBTable::TIBTable(QString name) : TIBCustomDataSet(std::move(name)) {}
@@ -651,7 +639,7 @@ void TIBTable::Refresh()
     CheckActive();
     checkBrowseMode();
     const QByteArray key = keyOfRow(RecNo());
-    ControlsQuiet quiet(*this);
+    QuietControls quiet(*this);
     order_.clear();
     posted_.clear();
     SetCurrent(-1);

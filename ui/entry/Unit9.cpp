@@ -26,11 +26,7 @@ void reopenKeepingRow(db::TIBQuery* q, const QString& file)
     q->Open();
     if (key.isEmpty() || q->FieldCount() == 0)
         return;
-    q->DisableControls();
-    struct EnableAtEnd {
-        db::TDataSet* ds;
-        ~EnableAtEnd() { ds->EnableControls(); }
-    } enableAtEnd{q};
+    db::QuietControls quiet(*q);
     for (; !q->Eof(); q->Next())
         if (q->Fields(0)->AsString() == key)
             return;

@@ -312,11 +312,7 @@ void TForm1::Button13Click()
     q->First();
     // The grid follows once, when the search has ended.
     TWaitCursor wait;
-    q->DisableControls();
-    struct EnableAtEnd {
-        db::TDataSet* ds;
-        ~EnableAtEnd() { ds->EnableControls(); }
-    } enableAtEnd{q};
+    db::QuietControls quiet(*q);
     q->FetchAll();
     q->First();
     if (q->IsEmpty())
