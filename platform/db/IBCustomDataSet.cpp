@@ -12,20 +12,26 @@ using namespace Firebird;
 
 // ---- InputMessage
 
-InputMessage::InputMessage(const std::vector<std::optional<QString>>& values)
+InputMessage::InputMessage(const std::vector<std::optional<QString>>& values, const QByteArray& rowKey)
 {
-    if (values.empty())
+    const unsigned n = unsigned(values.size()) + (rowKey.isEmpty() ? 0 : 1);
+    if (n == 0)
         return;
     Status st;
     std::vector<QByteArray> bytes;
     bytes.reserve(values.size());
     for (const auto& v : values)
         bytes.push_back(v ? v->toUtf8() : QByteArray());
-    Ref<IMetadataBuilder> builder(Master()->getMetadataBuilder(&st, unsigned(values.size())));
+    Ref<IMetadataBuilder> builder(Master()->getMetadataBuilder(&st, n));
     for (unsigned i = 0; i < values.size(); ++i) {
         builder->setType(&st, i, SQL_VARYING + 1); // nullable
         builder->setLength(&st, i, unsigned(std::max<qsizetype>(bytes[i].size(), 1)));
         builder->setCharSet(&st, i, kCharsetUtf8);
+    }
+    if (!rowKey.isEmpty()) {
+        builder->setType(&st, n - 1, SQL_TEXT);
+        builder->setLength(&st, n - 1, unsigned(rowKey.size()));
+        builder->setCharSet(&st, n - 1, kCharsetOctets);
     }
     meta_.reset(builder->getMetadata(&st));
     buffer_.assign(meta_->getMessageLength(&st), 0);
@@ -37,6 +43,26 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values)
         std::memcpy(field, &len, 2);
         std::memcpy(field + 2, bytes[i].constData(), len);
     }
+    if (!rowKey.isEmpty())
+        std::memcpy(buffer_.data() + meta_->getOffset(&st, n - 1), rowKey.constData(), size_t(rowKey.size()));
+}
+
+Ref<IStatement> PrepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)
+{
+    Status st;
+    const QByteArray text = sql.toUtf8();
+    return Ref<IStatement>(att->prepare(&st, tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V5,
+                                        IStatement::PREPARE_PREFETCH_METADATA));
+}
+
+void CloseCursor(Ref<IResultSet>& cursor)
+{
+    if (!cursor)
+        return;
+    Ref<IResultSet> closing = std::move(cursor);
+    Status st;
+    closing->close(&st);
+    closing.release(); // close released it
 }
 
 // ---- TIBCustomDataSet
@@ -101,14 +127,6 @@ void TIBCustomDataSet::EnsureTransaction()
 
 namespace {
 
-Ref<IStatement> prepare(IAttachment* att, ITransaction* tra, const QString& sql)
-{
-    Status st;
-    const QByteArray text = sql.toUtf8();
-    return Ref<IStatement>(att->prepare(&st, tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V5,
-                                        IStatement::PREPARE_PREFETCH_METADATA));
-}
-
 bool isSelect(unsigned type)
 {
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
@@ -140,7 +158,7 @@ void TIBCustomDataSet::InternalOpen()
         throw EDatabaseError(QStringLiteral("Empty query"));
     const ParsedStatement parsed = ParseParams(text);
     Status st;
-    Ref<IStatement> stmt = prepare(Attachment(), TransactionHandle(), parsed.text);
+    Ref<IStatement> stmt = PrepareStatement(Attachment(), TransactionHandle(), parsed.text);
     InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
 
     if (!isSelect(stmt->getType(&st))) {
@@ -175,9 +193,7 @@ bool TIBCustomDataSet::InternalFetch()
         return true;
     }
     // The result is exhausted: give the server its cursor back, keep the rows.
-    Ref<IResultSet> cursor = std::move(cursor_);
-    cursor->close(&st);
-    cursor.release();
+    CloseCursor(cursor_);
     return false;
 }
 
@@ -188,11 +204,7 @@ void TIBCustomDataSet::ReopenCursor()
         return;
     rtl::BusyScope busy;
     Status st;
-    if (cursor_) {
-        Ref<IResultSet> cursor = std::move(cursor_);
-        cursor->close(&st);
-        cursor.release();
-    }
+    CloseCursor(cursor_);
     rows_.Reset(rows_.RowLength(), size_t(BufferChunks));
     SetAllFetched(false);
     const ParsedStatement parsed = ParseParams(StatementText());
@@ -200,19 +212,6 @@ void TIBCustomDataSet::ReopenCursor()
     Ref<IMessageMetadata> out(statement_->getOutputMetadata(&st));
     cursor_.reset(
         statement_->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
-}
-
-int TIBCustomDataSet::ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values)
-{
-    rtl::BusyScope busy;
-    EnsureTransaction();
-    Status st;
-    Ref<IStatement> stmt = prepare(Attachment(), TransactionHandle(), sql);
-    InputMessage input(values);
-    stmt->execute(&st, TransactionHandle(), input.Metadata(), input.Buffer(), nullptr, nullptr);
-    const int affected = int(stmt->getAffectedRecords(&st));
-    transaction_->CommitRetaining();
-    return affected;
 }
 
 void TIBCustomDataSet::InternalClose()

@@ -47,10 +47,6 @@ protected:
     void InternalClose() override;
     int HeldRows() const override { return int(rows_.Count()); }
 
-    // Runs a statement that returns no rows, with text values (nullopt for null), in the data
-    // set's transaction, and commits retaining so the change is durable at once. Returns the
-    // rows it changed.
-    int ExecuteStatement(const QString& sql, const std::vector<std::optional<QString>>& values);
     // Opens the connection and starts the transaction where needed.
     void EnsureTransaction();
     // Runs the open data set's prepared statement again and drops the rows held, keeping the
@@ -73,10 +69,19 @@ private:
     int rowsAffected_ = 0;
 };
 
-// The message of text-or-null input values for a prepared statement.
+// Prepares a statement in dialect 1 with its metadata.
+Ref<Firebird::IStatement> PrepareStatement(Firebird::IAttachment* att, Firebird::ITransaction* tra,
+                                           const QString& sql);
+
+// Closes a cursor, giving the server its resources back now rather than at release.
+void CloseCursor(Ref<Firebird::IResultSet>& cursor);
+
+// The message of input values for a prepared statement: texts (nullopt for null), bound for the
+// server to convert, then, where given, a row identity as octets, which would not survive a trip
+// through text.
 class InputMessage {
 public:
-    explicit InputMessage(const std::vector<std::optional<QString>>& values);
+    explicit InputMessage(const std::vector<std::optional<QString>>& values, const QByteArray& rowKey = {});
     Firebird::IMessageMetadata* Metadata() const { return meta_.get(); }
     void* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
 

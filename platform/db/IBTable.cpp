@@ -15,64 +15,13 @@ using namespace Firebird;
 
 namespace {
 
-Ref<IStatement> prepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)
-{
-    Status st;
-    const QByteArray text = sql.toUtf8();
-    return Ref<IStatement>(att->prepare(&st, tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V5,
-                                        IStatement::PREPARE_PREFETCH_METADATA));
-}
-
-// Input values as text (null where empty) followed, where given, by a row identity as octets:
-// an identity is raw bytes and would not survive a trip through text.
-class BoundValues {
-public:
-    BoundValues(const std::vector<std::optional<QString>>& texts, const QByteArray& key)
-    {
-        Status st;
-        std::vector<QByteArray> bytes;
-        for (const auto& t : texts)
-            bytes.push_back(t ? t->toUtf8() : QByteArray());
-        const unsigned n = unsigned(texts.size()) + (key.isEmpty() ? 0 : 1);
-        Ref<IMetadataBuilder> builder(Master()->getMetadataBuilder(&st, n));
-        for (unsigned i = 0; i < texts.size(); ++i) {
-            builder->setType(&st, i, SQL_VARYING + 1);
-            builder->setLength(&st, i, unsigned(std::max<qsizetype>(bytes[i].size(), 1)));
-            builder->setCharSet(&st, i, kCharsetUtf8);
-        }
-        if (!key.isEmpty()) {
-            builder->setType(&st, n - 1, SQL_TEXT);
-            builder->setLength(&st, n - 1, unsigned(key.size()));
-            builder->setCharSet(&st, n - 1, kCharsetOctets);
-        }
-        meta_.reset(builder->getMetadata(&st));
-        buffer_.assign(meta_->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < texts.size(); ++i) {
-            const int16_t null = texts[i] ? 0 : -1;
-            std::memcpy(buffer_.data() + meta_->getNullOffset(&st, i), &null, 2);
-            const uint16_t len = uint16_t(bytes[i].size());
-            unsigned char* field = buffer_.data() + meta_->getOffset(&st, i);
-            std::memcpy(field, &len, 2);
-            std::memcpy(field + 2, bytes[i].constData(), len);
-        }
-        if (!key.isEmpty())
-            std::memcpy(buffer_.data() + meta_->getOffset(&st, n - 1), key.constData(), size_t(key.size()));
-    }
-    IMessageMetadata* Metadata() const { return meta_.get(); }
-    void* Buffer() { return buffer_.data(); }
-
-private:
-    Ref<IMessageMetadata> meta_;
-    std::vector<unsigned char> buffer_;
-};
-
 // The rows of a catalogue query as trimmed texts.
 std::vector<QStringList> catalogueRows(IAttachment* att, ITransaction* tra, const QString& sql,
                                        const QString& table)
 {
     Status st;
-    Ref<IStatement> stmt = prepareStatement(att, tra, sql);
-    BoundValues in({table}, {});
+    Ref<IStatement> stmt = PrepareStatement(att, tra, sql);
+    InputMessage in({table}, {});
     Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
     const std::vector<ColumnInfo> columns = DescribeColumns(out.get());
     std::vector<uint8_t> buffer(out->getMessageLength(&st));
@@ -84,8 +33,7 @@ std::vector<QStringList> catalogueRows(IAttachment* att, ITransaction* tra, cons
             row << FieldText(c, buffer.data()).trimmed();
         rows.push_back(row);
     }
-    cursor->close(&st);
-    cursor.release();
+    CloseCursor(cursor);
     return rows;
 }
 
@@ -268,14 +216,14 @@ void TIBTable::prepareWrites()
     try {
         Status st;
         update_ =
-            prepareStatement(Attachment(), TransactionHandle(),
+            PrepareStatement(Attachment(), TransactionHandle(),
                              QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = ?").arg(t, sets.join(", ")));
-        insert_ = prepareStatement(Attachment(), TransactionHandle(),
+        insert_ = PrepareStatement(Attachment(), TransactionHandle(),
                                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
                                        .arg(t, writable.join(", "), marks.join(", ")));
-        delete_ = prepareStatement(Attachment(), TransactionHandle(),
+        delete_ = PrepareStatement(Attachment(), TransactionHandle(),
                                    QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = ?").arg(t));
-        reread_ = prepareStatement(
+        reread_ = PrepareStatement(
             Attachment(), TransactionHandle(),
             QStringLiteral("SELECT %1, RDB$DB_KEY FROM %2 WHERE RDB$DB_KEY = ?").arg(all.join(", "), t));
         insertOut_.reset(insert_->getOutputMetadata(&st));
@@ -495,13 +443,12 @@ void TIBTable::rowGone() const
 int TIBTable::readRow(const QByteArray& key, int slot)
 {
     Status st;
-    BoundValues in({}, key);
+    InputMessage in({}, key);
     std::vector<uint8_t> row(Rows().RowLength());
     Ref<IResultSet> cursor(
         reread_->openCursor(&st, TransactionHandle(), in.Metadata(), in.Buffer(), rereadOut_.get(), 0));
     const bool found = cursor->fetchNext(&st, row.data()) == IStatus::RESULT_OK;
-    cursor->close(&st);
-    cursor.release();
+    CloseCursor(cursor);
     if (!found)
         rowGone();
     if (slot < 0) {
@@ -531,7 +478,7 @@ void TIBTable::Post()
     const int row = editRow_;
     if (State() == TDataSetState::dsEdit) {
         const QByteArray key = keyOfRow(row);
-        BoundValues in(writableValues(), key);
+        InputMessage in(writableValues(), key);
         update_->execute(&st, TransactionHandle(), in.Metadata(), in.Buffer(), nullptr, nullptr);
         if (update_->getAffectedRecords(&st) == 0)
             rowGone();
@@ -539,7 +486,7 @@ void TIBTable::Post()
         readRow(key, order_[size_t(row)]);
         posted_.insert(key);
     } else {
-        BoundValues in(writableValues(), {});
+        InputMessage in(writableValues(), {});
         std::vector<uint8_t> out(insertOut_->getMessageLength(&st));
         insert_->execute(&st, TransactionHandle(), in.Metadata(), in.Buffer(), insertOut_.get(), out.data());
         Transaction()->CommitRetaining();
@@ -605,7 +552,7 @@ void TIBTable::Delete()
     {
         rtl::BusyScope busy;
         Status st;
-        BoundValues in({}, keyOfRow(row));
+        InputMessage in({}, keyOfRow(row));
         delete_->execute(&st, TransactionHandle(), in.Metadata(), in.Buffer(), nullptr, nullptr);
         if (delete_->getAffectedRecords(&st) == 0)
             rowGone();
