@@ -7,6 +7,7 @@
 //   counters: buffer_bytes / raw_bytes, the memory held for the fetched rows
 
 #include "BenchShop.h"
+#include "DatabaseSetup.h"
 #include "Program.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -24,18 +25,11 @@ namespace {
 
 const char* kRentals = "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva\r\nFROM kolcsonzes\r\nORDER BY kind\r\n";
 
-struct Connection {
-    TIBDatabase database;
-    TIBTransaction transaction;
+struct Connection : DirectConnection {
     TIBQuery query{QStringLiteral("q")};
-    explicit Connection(const QString& path)
+    explicit Connection(const QString& path) : DirectConnection(path)
     {
-        database.DatabaseName = path;
-        database.Params << QStringLiteral("user_name=sysdba");
-        transaction.SetDefaultDatabase(&database);
-        database.SetDefaultTransaction(&transaction);
-        query.SetDatabase(&database);
-        query.SetTransaction(&transaction);
+        Bind(query);
         query.SQL()->Assign(QString::fromLatin1(kRentals).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
     }
 };

@@ -110,19 +110,13 @@ int main(int argc, char** argv)
         }
         const double seconds = timer.elapsed() / 1000.0;
 
-        db::TIBDatabase database;
-        database.DatabaseName = name;
-        database.Params << "user_name=SYSDBA" << "password=" + password;
-        db::TIBTransaction transaction;
-        transaction.SetDefaultDatabase(&database);
-        database.SetDefaultTransaction(&transaction);
+        DirectConnection connection(name, "SYSDBA", password);
         db::TIBQuery q;
-        q.SetDatabase(&database);
-        q.SetTransaction(&transaction);
+        connection.Bind(q);
         q.SQL()->Assign({"select count(*), count(distinct kind), max(kind) from kolcsonzes where kind > 14"});
         q.Open();
         const int rows = q.Fields(0)->AsInteger(), keys = q.Fields(1)->AsInteger(), top = q.Fields(2)->AsInteger();
-        database.Close();
+        connection.database.Close();
         const int expected = perDesk * desks;
         std::printf("desks %d, rentals %d in %.2f s: %.0f rentals/s; key conflicts retried %d; other errors %d\n",
                     desks, rows, seconds, rows / seconds, conflicts, errors);

@@ -9,6 +9,7 @@
 //                         vs BM_BareUpdate
 
 #include "BenchShop.h"
+#include "DatabaseSetup.h"
 #include "db/Firebird.h"
 #include "db/IBDatabase.h"
 #include "db/IBTable.h"
@@ -25,18 +26,11 @@ namespace {
 const char* kSelect =
     "SELECT KIND, TIND, FIND, PIND, KDATUM, KDLEJAR, VISSZAHOZVA, RDB$DB_KEY FROM KOLCSONZES ORDER BY KIND";
 
-struct Connection {
-    TIBDatabase database;
-    TIBTransaction transaction;
+struct Connection : DirectConnection {
     TIBTable table{QStringLiteral("IBTable1")};
-    explicit Connection(const QString& path)
+    explicit Connection(const QString& path) : DirectConnection(path)
     {
-        database.DatabaseName = path;
-        database.Params << QStringLiteral("user_name=sysdba");
-        transaction.SetDefaultDatabase(&database);
-        database.SetDefaultTransaction(&transaction);
-        table.SetDatabase(&database);
-        table.SetTransaction(&transaction);
+        Bind(table);
         table.SetTableName(QStringLiteral("KOLCSONZES"));
         database.Open();
         transaction.StartTransaction();

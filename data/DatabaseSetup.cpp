@@ -57,21 +57,28 @@ QString resourceText(const QString& name)
 QString SchemaScript() { return resourceText(QStringLiteral(":/quendra/schema.sql")); }
 QString DemoScript() { return resourceText(QStringLiteral(":/quendra/demo.sql")); }
 
-void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& user, const QString& password)
+DirectConnection::DirectConnection(const QString& name, const QString& user, const QString& password)
 {
-    db::TIBDatabase database;
-    database.DatabaseName = path;
+    database.DatabaseName = name;
     database.Params << QStringLiteral("user_name=") + user;
     if (!password.isEmpty())
         database.Params << QStringLiteral("password=") + password;
-    database.CreateDatabase();
-
-    db::TIBTransaction transaction;
     transaction.SetDefaultDatabase(&database);
     database.SetDefaultTransaction(&transaction);
+}
+
+void DirectConnection::Bind(db::TIBCustomDataSet& dataSet)
+{
+    dataSet.SetDatabase(&database);
+    dataSet.SetTransaction(&transaction);
+}
+
+void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& user, const QString& password)
+{
+    DirectConnection connection(path, user, password);
+    connection.database.CreateDatabase();
     db::TIBQuery query;
-    query.SetDatabase(&database);
-    query.SetTransaction(&transaction);
+    connection.Bind(query);
 
     QStringList statements = SplitSqlScript(SchemaScript());
     if (withDemo)
@@ -81,5 +88,5 @@ void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& us
         query.Open();
         query.Close();
     }
-    database.Close();
+    connection.database.Close();
 }

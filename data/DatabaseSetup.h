@@ -1,8 +1,25 @@
 #pragma once
 // Creating a Quendra database: the schema, and the demo data when asked.
 
+#include "db/IBDatabase.h"
+
 #include <QString>
 #include <QStringList>
+
+namespace db {
+class TIBCustomDataSet;
+}
+
+// A connection of its own, apart from the program's data module, for setting a database up, and
+// for tests and benchmarks: one database and its one transaction; Bind puts a data set on both.
+struct DirectConnection {
+    db::TIBDatabase database;
+    db::TIBTransaction transaction;
+
+    explicit DirectConnection(const QString& name, const QString& user = QStringLiteral("sysdba"),
+                              const QString& password = {});
+    void Bind(db::TIBCustomDataSet& dataSet);
+};
 
 // Statements of a script, split at ';' outside quoted literals ('…', "…") and comments (-- and
 // /* */), which are dropped; statements are trimmed, empty ones skipped, a last one without ';' kept.

@@ -49,20 +49,11 @@ void TestShop::writeFile(const QString& name, const QByteArray& bytes) const
 }
 
 namespace {
-struct Connection {
-    db::TIBDatabase database;
-    db::TIBTransaction transaction;
+struct Connection : DirectConnection {
     db::TIBQuery query;
-    explicit Connection(const QString& path, const QString& password = {})
+    Connection(const QString& name, const QString& password) : DirectConnection(name, "sysdba", password)
     {
-        database.DatabaseName = path;
-        database.Params << "user_name=sysdba";
-        if (!password.isEmpty())
-            database.Params << "password=" + password;
-        transaction.SetDefaultDatabase(&database);
-        database.SetDefaultTransaction(&transaction);
-        query.SetDatabase(&database);
-        query.SetTransaction(&transaction);
+        Bind(query);
     }
 };
 } // namespace
