@@ -225,9 +225,14 @@ std::string address(Rng& rng)
     std::string text = std::to_string(postcode) + " " + std::string(town->name) + ", " +
                        std::string(rng.pick(kStreets)) + " " + std::string(rng.pick(kStreetKinds)) + " " +
                        std::to_string(rng.between(1, 120)) + ".";
-    if (rng.chance(0.3))
-        text +=
-            " " + std::to_string(rng.between(1, 10)) + ". em. " + std::to_string(rng.between(1, 40)) + ".";
+    if (rng.chance(0.3)) {
+        // appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&
+        text += ' ';
+        text += std::to_string(rng.between(1, 10));
+        text += ". em. ";
+        text += std::to_string(rng.between(1, 40));
+        text += '.';
+    }
     return text;
 }
 
