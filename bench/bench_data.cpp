@@ -109,10 +109,16 @@ void BM_Search(benchmark::State& state)
     const QString path = BenchShop(int(state.range(0)));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QFileInfo(path).absolutePath());
+    // The program starts as in a shop: every query file and the usage text beside the database.
     QDir().mkpath(QStringLiteral("sql-select"));
-    for (const QString& f : {QStringLiteral("filmek.sql"), QStringLiteral("kolcsonzes.sql")}) {
-        QFile::remove(QStringLiteral("sql-select/") + f);
-        QFile::copy(QStringLiteral(QUENDRA_SOURCE_DIR "/sql-select/") + f, QStringLiteral("sql-select/") + f);
+    const QDir queries(QStringLiteral(QUENDRA_SOURCE_DIR "/sql-select"));
+    QStringList files = queries.entryList({QStringLiteral("*.sql")}, QDir::Files);
+    for (QString& f : files)
+        f.prepend(QStringLiteral("sql-select/"));
+    files << QStringLiteral("Qnd.rtf");
+    for (const QString& f : files) {
+        QFile::remove(f);
+        QFile::copy(QStringLiteral(QUENDRA_SOURCE_DIR "/") + f, f);
     }
     CreateProgram();
     Form1->Edit1->SetText(QStringLiteral("nincs ilyen"));
