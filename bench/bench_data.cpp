@@ -110,16 +110,7 @@ void BM_Search(benchmark::State& state)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QFileInfo(path).absolutePath());
     // The program starts as in a shop: every query file and the usage text beside the database.
-    QDir().mkpath(QStringLiteral("sql-select"));
-    const QDir queries(QStringLiteral(QUENDRA_SOURCE_DIR "/sql-select"));
-    QStringList files = queries.entryList({QStringLiteral("*.sql")}, QDir::Files);
-    for (QString& f : files)
-        f.prepend(QStringLiteral("sql-select/"));
-    files << QStringLiteral("Qnd.rtf");
-    for (const QString& f : files) {
-        QFile::remove(f);
-        QFile::copy(QStringLiteral(QUENDRA_SOURCE_DIR "/") + f, f);
-    }
+    CopyShopFiles(QStringLiteral(QUENDRA_SOURCE_DIR), QDir::currentPath());
     CreateProgram();
     Form1->Edit1->SetText(QStringLiteral("nincs ilyen"));
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include "db/IBDatabase.h"
 #include "db/IBQuery.h"
 
+#include <QDir>
 #include <QFile>
 
 QStringList SplitSqlScript(const QString& script)
@@ -60,9 +61,8 @@ QString DemoScript() { return resourceText(QStringLiteral(":/quendra/demo.sql"))
 DirectConnection::DirectConnection(const QString& name, const QString& user, const QString& password)
 {
     database.DatabaseName = name;
-    database.Params << QStringLiteral("user_name=") + user;
-    if (!password.isEmpty())
-        database.Params << QStringLiteral("password=") + password;
+    // An empty password is not sent (the embedded engine needs none).
+    database.Params = {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password};
     transaction.SetDefaultDatabase(&database);
     database.SetDefaultTransaction(&transaction);
 }
@@ -89,4 +89,19 @@ void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& us
         query.Close();
     }
     connection.database.Close();
+}
+
+void CopyShopFiles(const QString& sourceDir, const QString& shopDir)
+{
+    const QDir source(sourceDir), shop(shopDir);
+    shop.mkpath(QStringLiteral("sql-select"));
+    QStringList files = QDir(source.filePath(QStringLiteral("sql-select")))
+                            .entryList({QStringLiteral("*.sql")}, QDir::Files);
+    for (QString& f : files)
+        f.prepend(QStringLiteral("sql-select/"));
+    files << QStringLiteral("Qnd.rtf");
+    for (const QString& f : files) {
+        QFile::remove(shop.filePath(f));
+        QFile::copy(source.filePath(f), shop.filePath(f));
+    }
 }

@@ -30,6 +30,10 @@ QStringList SplitSqlScript(const QString& script);
 void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& user = QStringLiteral("sysdba"),
                            const QString& password = {});
 
+// Puts beside a shop's database the files the program reads from its current folder: the query
+// files (sql-select/*.sql) and Qnd.rtf, copied from `sourceDir` into `shopDir`, replacing older copies.
+void CopyShopFiles(const QString& sourceDir, const QString& shopDir);
+
 // The schema and the demo data as they ship.
 QString SchemaScript();
 QString DemoScript();

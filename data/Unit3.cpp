@@ -15,9 +15,9 @@ TDataModule3::TDataModule3()
 
     const ConnectionSettings settings = ConnectionSettings::Load();
     IBDatabase1->DatabaseName = settings.databaseName;
-    IBDatabase1->Params = {QStringLiteral("user_name=") + settings.userName};
-    if (!settings.password.isEmpty())
-        IBDatabase1->Params << QStringLiteral("password=") + settings.password;
+    // An empty password is not sent (the embedded engine needs none).
+    IBDatabase1->Params = {QStringLiteral("user_name=") + settings.userName,
+                           QStringLiteral("password=") + settings.password};
     IBDatabase1->SQLDialect = 1;
     IBDatabase1->LoginPrompt = false;
     IBDatabase1->SetDefaultTransaction(IBTransaction1);

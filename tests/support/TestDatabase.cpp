@@ -28,13 +28,8 @@ TestShop::TestShop(Content content, bool withQueryFiles) : previousDir_(QDir::cu
     QVERIFY2(dir_.isValid(), "temporary folder");
     QFile::copy(templateFor(content), databasePath());
     QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
-    if (withQueryFiles) {
-        QDir().mkpath(path("sql-select"));
-        const QDir source(SourceDir() + "/sql-select");
-        for (const QString& f : source.entryList({"*.sql"}, QDir::Files))
-            QFile::copy(source.filePath(f), path("sql-select/" + f));
-        QFile::copy(SourceDir() + "/Qnd.rtf", path("Qnd.rtf"));
-    }
+    if (withQueryFiles)
+        CopyShopFiles(SourceDir(), dir_.path());
     QDir::setCurrent(dir_.path());
 }
 
