@@ -1,29 +1,36 @@
 # Quendra: the two commands of the README, and the steps they are made of.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# What the program needs to start: itself and the tool that makes the demo database.
+PROGRAM_TARGETS = quendra quendra-createdb
 
-.PHONY: all deps configure build database run test package clean
+.PHONY: all deps configure build program database run test package clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+# CMake runs only for a new build folder (or one made for another checkout); after that the
+# build re-runs it by itself when a CMakeLists.txt changes.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
-	@rm -f $(BUILD).configure.log
+	@scripts/configure $(BUILD)
 
+# Everything: the program, the tests, the benchmarks and their tools.
 build: configure
-	@cmake --build $(BUILD) -j$(JOBS)
+	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory
+
+program: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAM_TARGETS) -- --no-print-directory
 
 # The demo database in the repository's folder, made once; an existing one is never touched.
-database: build
+database: program
 	@test -f database.gdb || $(BUILD)/quendra-createdb database.gdb --demo
 
 run: database
 	./$(BUILD)/quendra
 
-test: database
+test: build database
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The Debian package, $(BUILD)/quendra_<version>_<arch>.deb; dpkg-shlibdeps (dpkg-dev) and file
