@@ -35,26 +35,8 @@ QString throughLineEdit(const QString& text)
 class TestLongValues : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        shop_ = std::make_unique<TestShop>(TestShop::Empty);
-        SeedFixedShop(*shop_);
-        program_ = std::make_unique<RunningProgram>();
-        QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
-    }
-    void cleanup()
-    {
-        program_.reset();
-        shop_.reset();
-    }
-
     void refusedWhole_data();
     void refusedWhole();
-
-private:
-    QStringList& errors() { return program_->errors; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
 
 void TestLongValues::refusedWhole_data()
@@ -74,8 +56,12 @@ void TestLongValues::refusedWhole()
     QFETCH(QString, path);
     QFETCH(int, width);
     QFETCH(int, bytes);
-    const QStringList films = shop_->rows("select * from filmek order by find");
-    const QStringList rentals = shop_->rows("select * from kolcsonzes order by kind");
+    TestShop shop(TestShop::Empty);
+    SeedFixedShop(shop);
+    RunningProgram program;
+    QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
+    const QStringList films = shop.rows("select * from filmek order by find");
+    const QStringList rentals = shop.rows("select * from kolcsonzes order by kind");
     const QString value = valueOf(path == "returned key" ? "2" : "A", width, bytes);
     QCOMPARE(value.toUtf8().size(), bytes);
     const QString sent = path == "returned key" ? value : throughLineEdit(value);
@@ -118,11 +104,11 @@ void TestLongValues::refusedWhole()
 
     // Beyond what a parameter carries, our own refusal; within it, the server's (its wording
     // varies with where its conversion gives up).
-    QCOMPARE(errors().size(), 1);
-    QVERIFY2(errors().first().startsWith("Value too long") == (sent.toUtf8().size() > 65535),
-             qPrintable(errors().first().left(200)));
-    QCOMPARE(shop_->rows("select * from filmek order by find"), films);
-    QCOMPARE(shop_->rows("select * from kolcsonzes order by kind"), rentals);
+    QCOMPARE(program.errors.size(), 1);
+    QVERIFY2(program.errors.first().startsWith("Value too long") == (sent.toUtf8().size() > 65535),
+             qPrintable(program.errors.first().left(200)));
+    QCOMPARE(shop.rows("select * from filmek order by find"), films);
+    QCOMPARE(shop.rows("select * from kolcsonzes order by kind"), rentals);
 }
 
 QTEST_MAIN(TestLongValues)
