@@ -4,33 +4,110 @@
 
 #include <QString>
 #include <QStringList>
-#include <cstdlib>
-#include <mutex>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace db {
 
 using namespace Firebird;
 
+namespace {
+
+constexpr const char* kStandardLockFolder = "/tmp/firebird";
+
+bool inGroup(gid_t gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(std::max(n, 0)));
+    return n > 0 && ::getgroups(n, groups.data()) == n && std::ranges::find(groups, gid) != groups.end();
+}
+
+// Our own folder, which no one else can put a file into; group rights only for our own group.
+bool ownFolder(const struct stat& st, uid_t uid)
+{
+    const mode_t mode = st.st_mode & 07777;
+    return S_ISDIR(st.st_mode) && st.st_uid == uid && !(mode & S_IWOTH) &&
+           (!(mode & S_IWGRP) || st.st_gid == ::getegid());
+}
+
+// The system server's folder as Debian makes it: firebird:firebird, mode 0770, shared by the
+// server's group. Root may use it as the server's own tools do.
+bool serverFolderForUs(const struct stat& st, uid_t uid)
+{
+    const passwd* server = ::getpwnam("firebird");
+    const group* serverGroup = ::getgrnam("firebird");
+    return S_ISDIR(st.st_mode) && server && serverGroup && st.st_uid == server->pw_uid &&
+           st.st_gid == serverGroup->gr_gid && (st.st_mode & 07777) == 0770 &&
+           (uid == 0 || inGroup(st.st_gid));
+}
+
+// The first entry of the folder that the engine could not open as a lock file of ours, with the
+// reason; empty when every one opens. Links and other odd entries count as unopenable: the engine
+// would follow or trip over them.
+QString unopenableLockFile(const char* folder)
+{
+    DIR* dir = ::opendir(folder);
+    if (!dir)
+        return QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(folder),
+                                            QString::fromLocal8Bit(std::strerror(errno)));
+    QString failure;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        // The marker Firebird leaves when it makes the folder; the engine never opens it again.
+        if (name == "." || name == ".." || name == "fb_rename_guard")
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const int error = fd < 0 ? errno : EINVAL;
+        if (fd >= 0)
+            ::close(fd);
+        if (!regular) {
+            failure = QStringLiteral("%1/%2: %3")
+                          .arg(QString::fromLocal8Bit(folder), QString::fromLocal8Bit(name),
+                               QString::fromLocal8Bit(std::strerror(error)));
+            break;
+        }
+    }
+    ::closedir(dir);
+    return failure;
+}
+
+} // namespace
+
 void ChooseLockDirectory()
 {
     if (std::getenv("FIREBIRD_LOCK"))
         return;
+    const uid_t uid = ::geteuid();
     struct stat st {};
-    const bool standardUsable = ::stat("/tmp/firebird", &st) == 0 ? ::access("/tmp/firebird", W_OK | X_OK) == 0
-                                                                  : ::access("/tmp", W_OK | X_OK) == 0;
-    if (standardUsable)
-        return; // ours, or absent (the engine creates it for us)
-    const uid_t uid = ::getuid();
-    const QByteArray own = "/tmp/firebird-" + QByteArray::number(uint(uid));
-    if (::mkdir(own.constData(), 0700) != 0) {
-        // Another user could have planted it: only our own real folder will do.
-        if (errno != EEXIST || ::lstat(own.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
-            throw rtl::Exception(QStringLiteral("%1 is not a folder of this user: set FIREBIRD_LOCK to one")
-                                     .arg(QString::fromLocal8Bit(own)));
+    QString failure;
+    if (::lstat(kStandardLockFolder, &st) == 0 && (ownFolder(st, uid) || serverFolderForUs(st, uid))) {
+        failure = unopenableLockFile(kStandardLockFolder);
+        if (failure.isEmpty())
+            return;
     }
+    // Absent, or anyone else's: a folder of our own, never one someone else could have made.
+    const QByteArray own = QByteArray(kStandardLockFolder) + '-' + QByteArray::number(uint(uid));
+    if (::mkdir(own.constData(), 0700) != 0 &&
+        (errno != EEXIST || ::lstat(own.constData(), &st) != 0 || !ownFolder(st, uid)))
+        throw rtl::Exception(QStringLiteral("%1 is not a folder of this user: set FIREBIRD_LOCK to one")
+                                 .arg(QString::fromLocal8Bit(own)));
+    if (!failure.isEmpty())
+        std::fprintf(stderr, "Cannot use the lock files in %s (%s): using %s instead\n", kStandardLockFolder,
+                     failure.toLocal8Bit().constData(), own.constData());
     ::setenv("FIREBIRD_LOCK", own.constData(), 1);
 }
 

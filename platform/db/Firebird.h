@@ -42,9 +42,10 @@ Firebird::IProvider* Provider();
 // Raises EIBError from a status vector that holds an error.
 [[noreturn]] void RaiseStatus(Firebird::IStatus* status);
 
-// Where the embedded engine keeps its lock files. Firebird's default, /tmp/firebird, may belong
-// to another user (or to the server's account); then the engine cannot open any database. When
-// FIREBIRD_LOCK is not set and that folder is not ours to write, use a folder of our own.
+// Where the embedded engine keeps its lock files, unless FIREBIRD_LOCK says. Firebird's default,
+// /tmp/firebird, is used only when it is this user's own, or the system server's (firebird:firebird,
+// 0770) and the user is in its group, and every lock file in it opens; else the user's own
+// /tmp/firebird-<uid> (0700). A folder others can write to could hold files planted to stop us.
 // Must run before the client library is first used; Master() calls it.
 void ChooseLockDirectory();
 

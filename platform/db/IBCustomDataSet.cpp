@@ -12,6 +12,10 @@ using namespace Firebird;
 
 // ---- InputMessage
 
+namespace {
+constexpr qsizetype kMaxBoundBytes = 65535;
+}
+
 InputMessage::InputMessage(const std::vector<std::optional<QString>>& values, const QByteArray& rowKey)
 {
     const unsigned n = unsigned(values.size()) + (rowKey.isEmpty() ? 0 : 1);
@@ -20,8 +24,15 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values, co
     Status st;
     std::vector<QByteArray> bytes;
     bytes.reserve(values.size());
-    for (const auto& v : values)
+    for (const auto& v : values) {
         bytes.push_back(v ? v->toUtf8() : QByteArray());
+        // A text travels as a VARCHAR whose length field holds two bytes: a longer one would arrive
+        // cut, and a part of a value must never be stored.
+        if (bytes.back().size() > kMaxBoundBytes)
+            throw EDatabaseError(QStringLiteral("Value too long: %1 bytes, at most %2 bytes can be sent")
+                                     .arg(bytes.back().size())
+                                     .arg(kMaxBoundBytes));
+    }
     Ref<IMetadataBuilder> builder(Master()->getMetadataBuilder(&st, n));
     for (unsigned i = 0; i < values.size(); ++i) {
         builder->setType(&st, i, SQL_VARYING + 1); // nullable

@@ -364,9 +364,11 @@ void TIBTable::SetCellText(int column, const QString& text, bool isNull)
     if (field->ReadOnly())
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->FieldName()));
 
+    // Only an empty text is null: blanks are a text like any other, and a number or a date-time
+    // of blanks alone is refused like any text that is none.
     CellValue value;
     const QString trimmed = text.trimmed();
-    if (!isNull && !trimmed.isEmpty()) {
+    if (!isNull && !text.isEmpty()) {
         value.null = false;
         const TFieldType type = field->DataType();
         if (isWholeNumber(type)) {

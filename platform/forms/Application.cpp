@@ -6,17 +6,18 @@
 #include "rtl/Exception.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
-#include <QPushButton>
 #include <ranges>
+#include <unistd.h>
 
 namespace forms {
 
@@ -89,6 +90,11 @@ void ShowErrorBox(const QString& message)
         errorBoxHook()(text);
         return;
     }
+    if (Application->EndRequested()) {
+        // The program is ending on request: no one may be there to answer a box.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(Application->Title()), qPrintable(text));
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, Application->Title(), text);
     box.setTextFormat(Qt::PlainText);
     // A button of our own: the stock Ok carries an icon on some desktops.
@@ -120,6 +126,7 @@ void TApplication::Initialize(int& argc, char** argv)
     rtl::SetBusyHooks({[] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
                        [] { QGuiApplication::restoreOverrideCursor(); }});
     rtl::SetErrorReporter([](const rtl::Exception& e) { ShowErrorBox(e.Message()); });
+    endOnRequests();
 }
 
 void TApplication::registerForm(TForm* form, std::function<void()> resetGlobal)
@@ -137,9 +144,8 @@ void TApplication::startForm(TForm* form)
 
 namespace {
 
-// A request to end (the session logging out, Ctrl+C in a terminal) closes the main window, so
-// the program ends the way it always does. The database client library installs handlers of its
-// own for these signals that would otherwise swallow them.
+// A request to end (SIGTERM, as the session ends; Ctrl+C in a terminal) reaches the event loop
+// through a pipe.
 int terminationPipe[2] = {-1, -1};
 
 void onTerminationSignal(int)
@@ -148,27 +154,60 @@ void onTerminationSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(terminationPipe[1], &byte, 1);
 }
 
-} // namespace
-
-void TApplication::closeMainFormOnTerminationSignals(QObject* context)
+void catchTerminationSignals()
 {
-    if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (terminationPipe[0] < 0)
         return;
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
-    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [this] {
+}
+
+// The session manager asks the application to quit when the desktop logs out.
+class QuitRequestFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        Application->EndOnRequest();
+        return true;
+    }
+};
+
+} // namespace
+
+void TApplication::endOnRequests()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new QuitRequestFilter(app));
+    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    catchTerminationSignals();
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [this] {
         char buffer[16];
         while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
         }
-        if (mainForm_)
-            Dispatch([this] { mainForm_->Close(); });
-        else
-            Terminate();
+        EndOnRequest();
     });
+}
+
+void TApplication::EndOnRequest()
+{
+    if (endRequested_)
+        return;
+    endRequested_ = true;
+    // The main window closes the way it always does; a close handler that fails cannot hold the
+    // program, nor can a modal window or a message box: every event loop returns at once, and none
+    // runs again, so the handlers waiting in them finish and Run ends the program, committing.
+    if (mainForm_)
+        Dispatch([this] { mainForm_->Close(); });
+    Terminate();
+    QCoreApplication::exit(0);
 }
 
 int TApplication::Run()
@@ -178,7 +217,9 @@ int TApplication::Run()
         if (!terminated_) {
             QEventLoop loop;
             runLoop_ = &loop;
-            closeMainFormOnTerminationSignals(&loop);
+            // The embedded database engine, loaded during start-up, puts handlers of its own in
+            // place that shut its connections down: the program ends its own way instead.
+            catchTerminationSignals();
             EventLoopScope scope;
             loop.exec();
         }
@@ -214,6 +255,7 @@ void TApplication::DestroyAll()
         destroy();
     mainForm_.clear();
     terminated_ = false;
+    endRequested_ = false;
 }
 
 QString TApplication::Title() const

@@ -58,8 +58,8 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Creates the QApplication unless one exists, installs the default font and routes errors that
-    // cannot reach a handler to the error box.
+    // Creates the QApplication unless one exists, installs the default font, routes errors that
+    // cannot reach a handler to the error box and requests to end the program to EndOnRequest.
     void Initialize(int& argc, char** argv);
 
     // Builds the window, points the global at it, applies its tab order, then runs FormCreate; an
@@ -100,6 +100,13 @@ public:
     // Ends Run's event loop; called before Run, makes Run return at once.
     void Terminate();
 
+    // A request from outside to end the program (SIGTERM, SIGINT, the desktop's logout; Initialize
+    // routes them here). The main window's close handler runs, but whatever any window's handler
+    // says, every modal window and message box is left and the program ends as Run ends it. From
+    // then on the error box writes to stderr: no one may be there to answer it.
+    void EndOnRequest();
+    bool EndRequested() const { return endRequested_; }
+
     // Destroys every window and data module created so far and resets their globals. Tests call it
     // between cases; never from a handler of one of those windows.
     void DestroyAll();
@@ -117,7 +124,7 @@ private:
     };
 
     void registerForm(TForm* form, std::function<void()> resetGlobal);
-    void closeMainFormOnTerminationSignals(QObject* context);
+    void endOnRequests();
     void startForm(TForm* form);
 
     std::unique_ptr<QApplication> ownedApp_;
@@ -126,6 +133,7 @@ private:
     QPointer<TForm> mainForm_;
     QPointer<QEventLoop> runLoop_;
     bool terminated_ = false;
+    bool endRequested_ = false;
 };
 
 extern TApplication* Application;

@@ -61,7 +61,7 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-QByteArray ReadFileBytes(const QString& fileName)
+QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes)
 {
     const QString path = ExpandFileName(fileName);
     QFile file(path);
@@ -76,7 +76,7 @@ QByteArray ReadFileBytes(const QString& fileName)
         const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
     }
-    return file.readAll();
+    return maxBytes < 0 ? file.readAll() : file.read(maxBytes);
 }
 
 void TStrings::LoadFromFile(const QString& fileName)

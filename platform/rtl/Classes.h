@@ -32,8 +32,9 @@ private:
     QStringList lines_;
 };
 
-// The whole content of a file; raises EFOpenError naming the full path and the system's reason.
-QByteArray ReadFileBytes(const QString& fileName);
+// The content of a file, or its first maxBytes when maxBytes is not negative; raises EFOpenError
+// naming the full path and the system's reason.
+QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes = -1);
 
 // The lines of a text, split at CR LF, lone CR and lone LF; a last line without an ending counts.
 QStringList SplitLines(const QString& text);

@@ -1,7 +1,8 @@
 // Several desks on one database on a Firebird server (the private one CTest starts on loopback):
 // what one desk commits, the others list at their next reading; two desks recording a rental at
 // the same moment lose nothing and double no key; a killed desk loses nothing; a wrong password or
-// an unreachable server at start-up leaves a usable program.
+// an unreachable server at start-up leaves a usable program; a desk asked to end (the session
+// logging out) ends, whatever window is open and even with its server gone.
 
 #include "../ui/ProgramFixture.h"
 #include "ServerFixture.h"
@@ -159,6 +160,8 @@ private slots:
     void wrongPassword();
     void serverBackAfterStartUp();
     void failedCommitAtExitIsReported();
+    void endRequestEndsProgram_data();
+    void endRequestEndsProgram();
 
 private:
     TestServer server_;
@@ -297,6 +300,94 @@ void TestDesks::failedCommitAtExitIsReported()
     QVERIFY(forms::Application->Terminated()); // and the program ends as it should
 }
 
+void TestDesks::endRequestEndsProgram_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("entry window open, SIGTERM") << "entry window open"
+                                                << "SIGTERM";
+    QTest::newRow("entry window open, SIGINT") << "entry window open"
+                                               << "SIGINT";
+    QTest::newRow("entry window open, logout") << "entry window open"
+                                               << "logout";
+    QTest::newRow("close handler failing, its error box open, SIGTERM") << "close handler failing"
+                                                                        << "SIGTERM";
+    QTest::newRow("server gone, entry window open, SIGTERM") << "server gone"
+                                                             << "SIGTERM";
+}
+
+void TestDesks::endRequestEndsProgram()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, request);
+    Forwarder forwarder(server_.port.toInt());
+    std::unique_ptr<TestShop> embedded;
+    std::unique_ptr<ServerShop> remote;
+    if (scenario == "server gone") {
+        forwarder.start();
+        remote = std::make_unique<ServerShop>(server_, true, QString::number(forwarder.port()));
+    } else {
+        embedded = std::make_unique<TestShop>();
+    }
+    QProcess desk;
+    desk.setProgram(QCoreApplication::applicationFilePath());
+    desk.setArguments({"--wait-in-modal-window", scenario, request});
+    desk.setWorkingDirectory(remote ? remote->folder.dir() : embedded->dir());
+    desk.start();
+    QVERIFY(desk.waitForReadyRead(60000));
+    QCOMPARE(desk.readLine().trimmed(), QByteArray("ready"));
+    if (scenario == "server gone")
+        forwarder.stop();
+    if (request != "logout") // the desk asks itself, as the session manager would
+        ::kill(pid_t(desk.processId()), request == "SIGINT" ? SIGINT : SIGTERM);
+    const bool ended = desk.waitForFinished(30000);
+    if (!ended) {
+        desk.kill();
+        desk.waitForFinished();
+    }
+    QVERIFY2(ended, "the desk is still running");
+    QCOMPARE(desk.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(desk.exitCode(), 0);
+    // What no one could answer in a box is said on stderr: the commit lost with the server.
+    const QString said = QString::fromUtf8(desk.readAllStandardError());
+    const QString reported = said.split('\n').filter(QRegularExpression("^tst_desks: ")).join('\n');
+    if (scenario == "server gone")
+        QVERIFY2(reported.contains("network", Qt::CaseInsensitive) ||
+                     reported.contains("connection", Qt::CaseInsensitive),
+                 qPrintable(said));
+    else
+        QVERIFY2(reported.isEmpty(), qPrintable(said));
+}
+
+// A desk that opens the new-rental window, says "ready" and waits for a request to end. With a
+// failing close handler, the window's close box has failed and the error box waits for OK.
+static int waitInModalWindow(const QString& scenario, const QString& request)
+{
+    int argc = 1;
+    char name[] = "tst_desks";
+    char* argv[] = {name, nullptr};
+    Application->Initialize(argc, argv);
+    CreateProgram();
+    const auto ready = [request] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        if (request == "logout")
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    };
+    QTimer::singleShot(0, [=] {
+        Form1->Button3->Click(); // the rentals view: "Új felvétele" shows the new-rental window
+        QTimer::singleShot(0, [=] {
+            if (scenario != "close handler failing")
+                return ready();
+            QFile::remove("sql-select/kolcsonzes.sql"); // closing lists the rentals again, which fails
+            QTimer::singleShot(0, ready);
+            Form9->close();
+        });
+        Form1->Button7->Click();
+    });
+    return Application->Run();
+}
+
 // A desk that records five rentals through the data module's shared query, then waits to be killed.
 static int recordRentalsAndWait()
 {
@@ -322,6 +413,8 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--record-rentals-and-wait") == 0)
         return recordRentalsAndWait();
+    if (argc == 4 && std::strcmp(argv[1], "--wait-in-modal-window") == 0)
+        return waitInModalWindow(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
     QApplication app(argc, argv);
     TestDesks t;
     return QTest::qExec(&t, argc, argv);

@@ -65,6 +65,8 @@ private slots:
     void editTheKeyColumn();
     void insertFromTheKeyboard();
     void refusals();
+    void blanksPostedAsTyped_data();
+    void blanksPostedAsTyped();
     void deleteAnswers_data();
     void deleteAnswers();
     void deleteDialogItself();
@@ -318,6 +320,55 @@ void TestEditors::refusals()
     Form13->DBNavigator1->BtnClick(nbCancel);
     Form13->Close();
     QCOMPARE(shop_->scalar("select count(*) from kolcsonzes"), QString("3"));
+}
+
+void TestEditors::blanksPostedAsTyped_data()
+{
+    QTest::addColumn<int>("column"); // of TAGOK: 1 is TVEZNEV, 3 is TSZULEVE
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("text of blanks") << 1 << "   "
+                                    << "[   ]"
+                                    << "";
+    QTest::newRow("text with blanks around") << 1 << "  Kiss  "
+                                             << "[  Kiss  ]"
+                                             << "";
+    QTest::newRow("text emptied") << 1 << ""
+                                  << "null"
+                                  << "";
+    QTest::newRow("number of blanks") << 3 << "   "
+                                      << "[1985]"
+                                      << "'   ' is not a valid integer value for field 'TSZULEVE'";
+    QTest::newRow("number emptied") << 3 << ""
+                                    << "null"
+                                    << "";
+}
+
+void TestEditors::blanksPostedAsTyped()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, error);
+    Form11->Show();
+    TDBGrid* grid = Form11->DBGrid1;
+    selectCell(grid, 0, column);
+    if (typed.isEmpty()) {
+        type(grid, "x");
+        grid->Editor()->selectAll();
+        QTest::keyClick(grid->Editor(), Qt::Key_Backspace);
+    } else {
+        type(grid, typed);
+    }
+    Form11->DBNavigator1->BtnClick(nbPost);
+    QCOMPARE(errors(), error.isEmpty() ? QStringList() : QStringList{error});
+    Form11->DBNavigator1->BtnClick(nbCancel);
+    Form11->Close();
+    const QString name = column == 1 ? "tveznev" : "tszuleve";
+    QCOMPARE(shop_->scalar(
+                 QString("select coalesce('[' || %1 || ']', 'null') from tagok where tind = 1").arg(name)),
+             stored);
 }
 
 void TestEditors::deleteAnswers_data()

@@ -4,6 +4,8 @@
 #include "Unit6.h"
 #include "Unit7.h"
 
+#include <QAbstractTextDocumentLayout>
+
 using namespace forms;
 
 class TestInfo : public QObject {
@@ -12,6 +14,8 @@ private slots:
     void usageTextFromRtf();
     void plainTextShownAsIs();
     void missingFile();
+    void hugeFileShowsItsBeginning_data();
+    void hugeFileShowsItsBeginning();
     void showingAgainOnlyRaises();
     void keysChangeNothing();
     void bothOpenWhileWorking();
@@ -54,6 +58,57 @@ void TestInfo::missingFile()
     QVERIFY(Form7->RichEdit1->Text().isEmpty());
     Form1->Button2->Click(); // the rest works
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 10);
+}
+
+void TestInfo::hugeFileShowsItsBeginning_data()
+{
+    const qint64 limit = TRichEdit(nullptr).MaxLoadBytes;
+    const QByteArray words = QString("árvíztűrő tükörfúrógép ").toUtf8();
+    const auto repeated = [](const QByteArray& piece, qint64 bytes) {
+        return piece.repeated(int(bytes / piece.size()));
+    };
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("beginning");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("RTF, one paragraph of 50 MB")
+        << "{\\rtf1\\ansi Eleje: " + repeated("sz\\'f3 ", 50'000'000) + "\\par}"
+        << "Eleje: szó szó" << true;
+    QTest::newRow("RTF, 50 MB of paragraphs")
+        << "{\\rtf1\\ansi Eleje\\par " + repeated("Egy bekezd\\'e9s.\\par ", 50'000'000) + "}"
+        << "Eleje\nEgy bekezdés.\n"
+        << true;
+    // 31 bytes, then 32-byte pieces: the limit, a multiple of 32, falls inside an "á".
+    QTest::newRow("plain text, one line of 50 MB")
+        << "Eleje, egy karakter közepén: " + repeated(words, 50'000'000)
+        << "Eleje, egy karakter közepén: árvíztűrő" << true;
+    const QByteArray fits = "Eleje: " + repeated(words, limit - 7);
+    QTest::newRow("plain text, just within the limit")
+        << fits + QByteArray(limit - fits.size(), 'x') << "Eleje: árvíztűrő" << false;
+    QTest::newRow("plain text, one byte over the limit")
+        << fits + QByteArray(limit - fits.size() + 1, 'x') << "Eleje: árvíztűrő" << true;
+}
+
+void TestInfo::hugeFileShowsItsBeginning()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, beginning);
+    QFETCH(bool, cut);
+    TestShop shop;
+    shop.writeFile("Qnd.rtf", content);
+    content.clear();
+    RunningProgram program;
+    QVERIFY(program.errors.isEmpty());
+    const QString text = Form7->RichEdit1->Text();
+    QVERIFY2(text.startsWith(beginning), qPrintable(text.left(80)));
+    const QString notice = "[A fájl túl hosszú: a további része nem jelenik meg.]";
+    QCOMPARE(text.endsWith("\n" + notice), cut);
+    QVERIFY(text.size() <= Form7->RichEdit1->MaxLoadBytes + notice.size() + 1);
+    QVERIFY(!text.contains(QChar::ReplacementCharacter));
+    // Shown, the text is laid out and painted.
+    Form1->Hasznlat1->Click();
+    QVERIFY(QTest::qWaitForWindowExposed(Form7));
+    QVERIFY(!Form7->grab().isNull());
+    QVERIFY(Form7->RichEdit1->document()->documentLayout()->documentSize().height() > 0);
 }
 
 void TestInfo::showingAgainOnlyRaises()

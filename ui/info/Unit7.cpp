@@ -13,6 +13,7 @@ TForm7::TForm7()
     RichEdit1 = new TRichEdit(Client());
     RichEdit1->SetBounds(8, 8, 673, 441);
     RichEdit1->SetTabOrder(0);
+    RichEdit1->OmittedNotice = QStringLiteral("[A fájl túl hosszú: a további része nem jelenik meg.]");
 }
 
 void TForm7::FormCreate() { RichEdit1->LoadFromFile(QStringLiteral("Qnd.rtf")); }
