@@ -40,25 +40,10 @@ QRect availableArea() { return QGuiApplication::primaryScreen()->availableGeomet
 class TestScreens : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        shop_ = std::make_unique<TestShop>();
-        program_ = std::make_unique<RunningProgram>();
-    }
-    void cleanup()
-    {
-        program_.reset();
-        shop_.reset();
-    }
-
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
     void whatMoves();
     void navigatorGlyphsAtTheScreensRatio();
-
-private:
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
 
 void TestScreens::windowFitsTheScreen_data()
@@ -83,6 +68,8 @@ void TestScreens::windowFitsTheScreen()
 {
     QFETCH(QString, name);
     QFETCH(QPoint, specified);
+    TestShop shop;
+    RunningProgram program;
     TForm* form = formNamed(name);
     QCOMPARE(form->pos(), specified);
     form->Show();
@@ -104,7 +91,7 @@ void TestScreens::windowFitsTheScreen()
     QVERIFY(area.contains(frame.topLeft()));
     if (frame.width() <= area.width() && frame.height() <= area.height())
         QVERIFY(area.contains(frame));
-    QVERIFY(program_->errors.isEmpty());
+    QVERIFY(program.errors.isEmpty());
 
     // Closed and shown again, it comes back where it was.
     const QPoint placed = form->pos();
@@ -119,6 +106,8 @@ void TestScreens::windowFitsTheScreen()
 // tall for their places; at 150 % on 1366 x 768 the larger windows too; on a desktop none.
 void TestScreens::whatMoves()
 {
+    TestShop shop;
+    RunningProgram program;
     QStringList moved;
     QStringList larger;
     for (const char* name : {"Form1", "Form2", "Form4", "Form9", "Form10", "Form5", "Form6", "Form7", "Form8",
@@ -152,6 +141,8 @@ void TestScreens::whatMoves()
 
 void TestScreens::navigatorGlyphsAtTheScreensRatio()
 {
+    TestShop shop;
+    RunningProgram program;
     Form8->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form8));
     const qreal ratio = Form8->devicePixelRatio();
