@@ -1,29 +1,186 @@
 #include "ConnectionSettings.h"
 
+#include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
-#include <QFileInfo>
-#include <QSettings>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The settings file's values as written. QSettings would read an unquoted "a,b" as a list and
+// end a value at ';', so a password holding either would silently fail.
+class SettingsFile {
+public:
+    explicit SettingsFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QString section;
+        for (QStringView line : QStringView(text).split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            const QStringView head = line.trimmed();
+            if (head.isEmpty() || head.startsWith(u';') || head.startsWith(u'#'))
+                continue;
+            if (head.startsWith(u'[')) {
+                const qsizetype close = head.indexOf(u']');
+                if (close > 0)
+                    section = head.mid(1, close - 1).trimmed().toString();
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0)
+                entries_.push_back(
+                    {section, line.left(eq).trimmed().toString(), line.mid(eq + 1).toString()});
+        }
+    }
+
+    // The first value of the key in the section; names match without regard to case.
+    std::optional<QString> value(QStringView section, QStringView key) const
+    {
+        for (const Entry& e : entries_)
+            if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+                e.key.compare(key, Qt::CaseInsensitive) == 0)
+                return e.value;
+        return std::nullopt;
+    }
+
+private:
+    struct Entry {
+        QString section, key, value;
+    };
+    std::vector<Entry> entries_;
+};
+
+// A date or time format as the server sees its text: fields (runs of one pattern letter) and the
+// separators between them, each separator blanks and at most one punctuation mark.
+struct FormatShape {
+    QString letters;    // one letter a field, in order: "yMd", "Hms"
+    QList<int> counts;  // how many times each field's letter is written
+    QList<QChar> marks; // each separator's punctuation mark, a blank when it has none
+};
+
+// Nothing when the format holds anything but `letters` and such separators, or when two fields
+// touch or a separator leads or trails (the server refuses a date alone that ends in a dot).
+std::optional<FormatShape> shapeOf(const QString& format, QStringView letters, QStringView punctuation)
+{
+    FormatShape shape;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar letter = format[i];
+        if (!letters.contains(letter))
+            return std::nullopt;
+        const qsizetype start = i;
+        while (i < format.size() && format[i] == letter)
+            ++i;
+        shape.letters += letter;
+        shape.counts << int(i - start);
+        if (i == format.size())
+            break;
+        QChar mark = u' ';
+        const qsizetype separatorStart = i;
+        for (; i < format.size() && !letters.contains(format[i]); ++i) {
+            if (format[i] == u' ')
+                continue;
+            if (mark != u' ' || !punctuation.contains(format[i]))
+                return std::nullopt;
+            mark = format[i];
+        }
+        if (i == separatorStart || i == format.size())
+            return std::nullopt;
+        shape.marks << mark;
+    }
+    return shape;
+}
+
+// Firebird reads a date that starts with a four-digit year with any of these separators,
+// day.month.year with dots and month/day/year with slashes; any other order it misreads or
+// refuses.
+bool serverReadsDate(const QString& format)
+{
+    const std::optional<FormatShape> s = shapeOf(format, u"yMd", u".-/");
+    if (!s || s->letters.size() != 3)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (s->letters[k] == u'y' ? s->counts[k] != 4 : s->counts[k] > 2)
+            return false;
+    const auto separatedBy = [&](QChar mark) { return s->marks[0] == mark && s->marks[1] == mark; };
+    return s->letters == u"yMd" || (s->letters == u"dMy" && separatedBy(u'.')) ||
+           (s->letters == u"Mdy" && separatedBy(u'/'));
+}
+
+// Hours, minutes and optionally seconds, in that order.
+bool serverReadsTime(const QString& format)
+{
+    const std::optional<FormatShape> s = shapeOf(format, u"Hhms", u":.");
+    if (!s)
+        return false;
+    const QString fields = QString(s->letters).replace(u'h', u'H');
+    if (fields != u"Hm" && fields != u"Hms")
+        return false;
+    for (int count : s->counts)
+        if (count > 2)
+            return false;
+    return true;
+}
+
+} // namespace
 
 ConnectionSettings ConnectionSettings::Load(const QString& iniFile)
 {
     ConnectionSettings s;
-    if (QFileInfo::exists(iniFile)) {
-        QSettings ini(iniFile, QSettings::IniFormat);
-        s.databaseName = ini.value(QStringLiteral("Database/Name"), s.databaseName).toString();
-        s.userName = ini.value(QStringLiteral("Database/User"), s.userName).toString();
-        s.password = ini.value(QStringLiteral("Database/Password")).toString();
-
-        rtl::TFormatSettings& fs = rtl::FormatSettings();
-        fs.ShortDateFormat = ini.value(QStringLiteral("Regional/ShortDateFormat"), fs.ShortDateFormat).toString();
-        fs.LongTimeFormat = ini.value(QStringLiteral("Regional/LongTimeFormat"), fs.LongTimeFormat).toString();
-        const QString sep = ini.value(QStringLiteral("Regional/DecimalSeparator")).toString();
-        if (sep.size() == 1)
-            fs.DecimalSeparator = sep[0];
-    }
+    const SettingsFile ini(iniFile);
+    s.databaseName = ini.value(u"Database", u"Name").value_or(s.databaseName);
+    s.userName = ini.value(u"Database", u"User").value_or(s.userName);
+    s.password = ini.value(u"Database", u"Password").value_or(QString());
     if (qEnvironmentVariableIsSet("ISC_USER"))
         s.userName = qEnvironmentVariable("ISC_USER");
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
         s.password = qEnvironmentVariable("ISC_PASSWORD");
     return s;
+}
+
+void LoadRegionalSettings(const QString& iniFile)
+{
+    const SettingsFile ini(iniFile);
+    rtl::TFormatSettings& fs = rtl::FormatSettings();
+    const rtl::TFormatSettings defaults;
+    QStringList refused;
+    const auto takeFormat = [&](QStringView key, QString& setting, const QString& fallback,
+                                bool (*serverReads)(const QString&), const QString& rule) {
+        const std::optional<QString> format = ini.value(u"Regional", key);
+        if (!format)
+            return;
+        if (serverReads(*format)) {
+            setting = *format;
+            return;
+        }
+        setting = fallback;
+        refused << QStringLiteral("A quendra.ini [Regional] részének %1 beállítása nem használható: „%2”. %3 "
+                                  "Helyette az alapértelmezett %4 érvényes.")
+                       .arg(key, *format, rule, fallback);
+    };
+    takeFormat(
+        u"ShortDateFormat", fs.ShortDateFormat, defaults.ShortDateFormat, serverReadsDate,
+        QStringLiteral("A dátum formátuma az év (yyyy), a hónap (M vagy MM) és a nap (d vagy dd) betűiből "
+                       "áll: év, hó, nap sorrendben ponttal, kötőjellel, perjellel vagy szóközzel, nap.hó.év "
+                       "sorrendben ponttal, hó/nap/év sorrendben perjellel elválasztva."));
+    takeFormat(
+        u"LongTimeFormat", fs.LongTimeFormat, defaults.LongTimeFormat, serverReadsTime,
+        QStringLiteral("Az idő formátuma az óra (H vagy HH), a perc (m vagy mm) és a másodperc (s vagy ss, "
+                       "elhagyható) betűiből áll, ebben a sorrendben, kettősponttal, ponttal vagy szóközzel "
+                       "elválasztva."));
+    const std::optional<QString> separator = ini.value(u"Regional", u"DecimalSeparator");
+    if (separator && separator->size() == 1)
+        fs.DecimalSeparator = separator->front();
+    if (!refused.isEmpty())
+        throw rtl::Exception(refused.join(u'\n'));
 }

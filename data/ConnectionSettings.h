@@ -2,6 +2,9 @@
 // The connection settings and regional settings of an installation: quendra.ini in the current
 // directory, with ISC_USER and ISC_PASSWORD from the environment taking precedence (Firebird's own
 // convention). The password is never written anywhere by the program.
+//
+// Every value is read exactly as written: the rest of its line after the first '=', blanks,
+// quotes, ',', ';' and '#' included. A line that starts with ';' or '#' is a comment.
 
 #include <QString>
 
@@ -10,6 +13,13 @@ struct ConnectionSettings {
     QString userName = QStringLiteral("sysdba");
     QString password;
 
-    // Reads the settings file (if any) and the environment; also applies the regional settings.
+    // Reads [Database] Name, User and Password of the settings file (if any), then the environment.
     static ConnectionSettings Load(const QString& iniFile = QStringLiteral("quendra.ini"));
 };
+
+// Puts the [Regional] section of the settings file (if any) into force. The date and time formats
+// go into statements and into date-time columns as text, so only formats that the server reads
+// back as the same moment are taken: the pattern letters and the separators it converts. Any other
+// format is refused: its default stays in force, and once every setting is applied an
+// rtl::Exception names the refused settings.
+void LoadRegionalSettings(const QString& iniFile = QStringLiteral("quendra.ini"));

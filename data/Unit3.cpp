@@ -31,6 +31,8 @@ TDataModule3::TDataModule3()
     DataSource1->SetDataSet(IBQuery1);
 }
 
+void TDataModule3::DataModuleCreate() { LoadRegionalSettings(); }
+
 TDataModule3::~TDataModule3()
 {
     // The controls go first, then the query; closing the connection commits the run's work.

@@ -15,6 +15,10 @@ public:
     TDataModule3(const TDataModule3&) = delete;
     TDataModule3& operator=(const TDataModule3&) = delete;
 
+    // Run once as the program creates the module: puts the regional settings into force; a format
+    // refused there is reported like any error at start-up, and start-up goes on.
+    void DataModuleCreate();
+
     db::TIBDatabase* IBDatabase1;
     db::TIBTransaction* IBTransaction1;
     db::TIBQuery* IBQuery1;

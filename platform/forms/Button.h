@@ -1,6 +1,8 @@
 #pragma once
 // A push button. Its OnClick runs for a user's click and for Click() from code; code may click a
-// disabled button, which the user cannot. No button is a default button: Enter clicks nothing.
+// disabled button, which the user cannot. Enter and Space both click the focused button, as on the
+// desktop the windows were drawn for; no button is a default button, so Enter elsewhere clicks
+// nothing.
 
 #include "Control.h"
 
@@ -21,6 +23,9 @@ public:
     void Click();
 
     std::function<void()> OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace forms

@@ -4,20 +4,22 @@
 #include "Dialogs.h"
 #include "rtl/Exception.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 namespace forms {
 
 namespace {
 
-// The buttons' pictures, drawn rather than shipped: small dark glyphs on a transparent ground.
-QIcon glyph(TNavigateBtn button, const QColor& colour)
+// The buttons' pictures: small dark glyphs on a transparent ground, drawn on a 16-unit grid at
+// whatever size and pixel ratio the button asks for, so that they stay sharp above 100 %.
+void paintGlyph(QPainter& p, TNavigateBtn button, const QColor& colour)
 {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
@@ -89,11 +91,52 @@ QIcon glyph(TNavigateBtn button, const QColor& colour)
         break;
     }
     }
-    p.end();
-    QIcon icon;
-    icon.addPixmap(pm, QIcon::Normal);
-    return icon;
 }
+
+// QIcon asks its engine for a pixmap of the size in device pixels (logical size times the
+// screen's ratio); a single 16 x 16 pixmap would be scaled up and blur.
+class GlyphIconEngine : public QIconEngine {
+public:
+    GlyphIconEngine(TNavigateBtn button, QColor colour) : button_(button), colour_(std::move(colour)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        paintGlyph(*painter, button_, colour_);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (size.isEmpty())
+            return {};
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            paint(&p, QRect(QPoint(), size), QIcon::Normal, state);
+        }
+        if (mode == QIcon::Normal)
+            return pm;
+        // Greyed the way the style greys any icon, as before.
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, pm, &option);
+    }
+
+    QIconEngine* clone() const override { return new GlyphIconEngine(button_, colour_); }
+
+private:
+    TNavigateBtn button_;
+    QColor colour_;
+};
+
+// The platform's English hints, one a button in TNavigateBtn order.
+const char* const kHints[10] = {"First record",  "Prior record",  "Next record", "Last record",
+                                "Insert record", "Delete record", "Edit record", "Post edit",
+                                "Cancel edit",   "Refresh data"};
 
 QColor colourOf(TNavigateBtn b)
 {
@@ -114,7 +157,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : TControl<QWidget>(parent)
     for (int i = 0; i < 10; ++i) {
         const auto b = TNavigateBtn(i);
         auto* button = new QToolButton(this);
-        button->setIcon(glyph(b, colourOf(b)));
+        button->setIcon(QIcon(new GlyphIconEngine(b, colourOf(b))));
+        button->setToolTip(QLatin1String(kHints[i]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(false);
         connect(button, &QToolButton::clicked, this, [this, b] { Dispatch([this, b] { act(b); }); });

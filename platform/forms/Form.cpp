@@ -8,7 +8,9 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHideEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 #include <vector>
@@ -192,6 +194,7 @@ void TForm::showEvent(QShowEvent* event)
     // The menu bar's height is final only once its items exist.
     if (menu_ && (clientWidth_ > 0 || clientHeight_ > 0) && client_->y() != menuHeight())
         SetClientSize(clientWidth_, clientHeight_);
+    fitOnScreen();
     Dispatch([this] { FormShow(); });
 }
 
@@ -213,6 +216,25 @@ void TForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutClient();
+}
+
+void TForm::fitOnScreen()
+{
+    // pos() is where the frame was put; frameGeometry() is not final until the window is mapped.
+    const QRect frame(pos(), frameGeometry().size());
+    QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (area.contains(frame))
+        return;
+    // Moved only as far as needed; a window larger than the area keeps its title bar and top-left
+    // corner on the screen.
+    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    move(left, top);
 }
 
 int TForm::menuHeight() const { return menu_ ? menu_->sizeHint().height() : 0; }

@@ -56,7 +56,9 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
 
-    // Screen position of the window's top-left corner.
+    // Screen position of the window's top-left corner. A window that would reach beyond its
+    // screen's available area there (a small screen, a large scale factor) is moved to fit as it
+    // is shown; one that fits stays where it was put.
     void SetPosition(int left, int top) { move(left, top); }
     int Left() const { return x(); }
     int Top() const { return y(); }
@@ -84,6 +86,7 @@ protected:
 private:
     int menuHeight() const;
     void layoutClient();
+    void fitOnScreen();
 
     QWidget* client_;
     QPointer<TMainMenu> menu_;

@@ -219,13 +219,14 @@ stop
 [ ! -e "$work/unused" ] || fail "a data folder was made for a working folder"
 
 # Neither variable set: ~/.local/share/quendra. Its quendra.ini names another database, which
-# is opened; no database.gdb is made.
+# is opened; no database.gdb is made. The name is taken as written, ',' and ';' included.
 home=$HOME/.local/share/quendra
 mkdir -p "$home"
-"$createdb" "$work/elsewhere.gdb" >/dev/null
-printf '[Database]\nName=%s   ; the shop'"'"'s own file\nUser=sysdba\n' "$work/elsewhere.gdb" >"$home/quendra.ini"
+elsewhere="$work/else where;2,b.gdb"
+"$createdb" "$elsewhere" >/dev/null
+printf '; the shop'"'"'s own file\r\n[Database]\r\nName=%s\r\nUser=sysdba\r\n' "$elsewhere" >"$home/quendra.ini"
 start ini "$work" "$launcher"
-running_in "$home" "$work/elsewhere.gdb"
+running_in "$home" "$elsewhere"
 stop
 [ ! -e "$home/database.gdb" ] || fail "database.gdb made beside a quendra.ini that names another"
 

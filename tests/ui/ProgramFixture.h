@@ -29,6 +29,7 @@ struct RunningProgram {
         forms::SetErrorBoxHook({});
         rtl::SetErrorReporter({});
         rtl::SetFixedNow(-1);
+        rtl::FormatSettings() = {};
         CurrentTable.clear();
         CurrentKeyField.clear();
         SelectedKey.clear();

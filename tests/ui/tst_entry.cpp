@@ -94,8 +94,10 @@ private slots:
     void layout_data();
     void layout();
     void customerFocusStartsOnFelvesz();
+    void enterOnFelvesz();
 
     void filmTakesCategoryShown();
+    void filmSecondTryTakesCategoryShown();
     void filmWithoutCategories();
     void filmSecondShowingStartsAtFirstCategory();
 
@@ -219,9 +221,7 @@ void TestEntry::rejectedValueKeepsWindow()
         w.felvesz->Click();
     });
     QCOMPARE(errors().size(), 1);
-    // The film window lets go of its category list when the insert fails, so the second press
-    // finds no category and closes without writing; shown again, it lists them anew.
-    QCOMPARE(shop_->scalar(count).toInt(), before.toInt() + (name == "film" ? 0 : 1));
+    QCOMPARE(shop_->scalar(count).toInt(), before.toInt() + 1);
 }
 
 void TestEntry::closeBoxWritesNothing_data()
@@ -298,6 +298,30 @@ void TestEntry::customerFocusStartsOnFelvesz()
     QCOMPARE(nextStop(Form2->Button1), static_cast<QWidget*>(Form2->Edit3));
 }
 
+// A clerk tabs from the title to "Felvesz" and presses Enter.
+void TestEntry::enterOnFelvesz()
+{
+    const Window w = window("film");
+    addThrough(w, [&] {
+        type(w, {"30", "Enterrel", "1999"});
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        Form2->Edit2->setFocus();
+        QTest::keyClick(Form2->Edit2, Qt::Key_Return); // an edit's Enter writes nothing
+        QVERIFY(w.form->isVisible());
+        QTest::keyClick(Form2->Edit2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form2->Button1));
+        QTest::keyClick(Form2->Button1, Qt::Key_Return);
+    });
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(shop_->rows("select fcim, fkatind from filmek where find = 30"), QStringList{"Enterrel|1"});
+    const Window rental{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    addThrough(rental, [&] {
+        Form9->Button1->setFocus();
+        QTest::keyClick(Form9->Button1, Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    QCOMPARE(shop_->scalar("select count(*) from kolcsonzes"), QString("15"));
+}
+
 void TestEntry::filmTakesCategoryShown()
 {
     const Window w = window("film");
@@ -322,6 +346,40 @@ void TestEntry::filmTakesCategoryShown()
     QCOMPARE(shop_->rows("select fkatind from filmek where find = 30"), QStringList{"6"});
     QCOMPARE(GridTitles(Form1->DBGrid1).first(), QString("FIND"));
     QCOMPARE(Form2->DBText1->DataField(), QString());
+}
+
+// The insert empties the category labels before it runs; when the server refuses the film, the
+// second "Felvesz" writes it with the category that was shown for the first.
+void TestEntry::filmSecondTryTakesCategoryShown()
+{
+    const Window w = window("film");
+    addThrough(w, [&] {
+        Form2->DBNavigator1->Button(nbNext)->click();
+        Form2->DBNavigator1->Button(nbNext)->click();
+        QCOMPARE(Form2->DBText1->Caption(), QString("Akció"));
+        type(w, {"1", "Vissza a jövőbe II.", "1989"}); // film 1 exists
+        QTest::mouseClick(w.felvesz, Qt::LeftButton);
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains("PRIMARY"), qPrintable(errors().first()));
+        QVERIFY(w.form->isVisible());
+        QCOMPARE(Form2->DBText1->Caption(), QString()); // detached, as before the insert
+        QVERIFY(!Form2->DBNavigator1->ButtonEnabled(nbFirst));
+        w.edits[0]->SetText("1"); // pressed again unchanged: refused again, the category still kept
+        QTest::mouseClick(w.felvesz, Qt::LeftButton);
+        QCOMPARE(errors().size(), 2);
+        w.edits[0]->SetText("30");
+        QTest::mouseClick(w.felvesz, Qt::LeftButton);
+    });
+    QCOMPARE(errors().size(), 2);
+    QCOMPARE(shop_->rows("select fcim, fkatind from filmek where find = 30"),
+             QStringList{"Vissza a jövőbe II.|3"});
+    // The next showing starts from its own list; nothing of the refused try is left.
+    addThrough(w, [&] {
+        QCOMPARE(Form2->DBText2->Caption(), QString("1"));
+        type(w, {"31", "Harmadik", "2001"});
+        w.felvesz->Click();
+    });
+    QCOMPARE(shop_->rows("select fkatind from filmek where find = 31"), QStringList{"1"});
 }
 
 void TestEntry::filmWithoutCategories()

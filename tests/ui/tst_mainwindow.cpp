@@ -14,6 +14,8 @@ private slots:
     void viewReadsItsFileAgain();
     void overdueMoment();
     void overdueAtMidnight();
+    void regionalFormatCannotRewriteOverdue_data();
+    void regionalFormatCannotRewriteOverdue();
     void missingQueryFile_data();
     void missingQueryFile();
     void rejectedStatement();
@@ -21,6 +23,7 @@ private slots:
     void exitClosesConnection_data();
     void exitClosesConnection();
     void closeBoxEndsProgram();
+    void enterPressesOnlyTheFocusedButton();
 };
 
 static TButton* viewButton(const QString& name)
@@ -165,6 +168,36 @@ void TestMainWindow::overdueAtMidnight()
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 2); // rental 3 falls due at that midnight
 }
 
+void TestMainWindow::regionalFormatCannotRewriteOverdue_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("date format, quoted")
+        << R"(ShortDateFormat="yyyy.MM.dd'" or 1=1 or kdlejar <= "'yyyy.MM.dd")";
+    QTest::newRow("date format") << R"(ShortDateFormat=yyyy.MM.dd'" or 1=1 or kdlejar <= "'yyyy.MM.dd)";
+    QTest::newRow("time format") << R"(LongTimeFormat=H:mm:ss" or 1=1 or kdlejar <= "H:mm:ss)";
+}
+
+// The overdue statement holds the moment's text; a format from quendra.ini that could close its
+// literal is refused at start-up, and the report runs with the default.
+void TestMainWindow::regionalFormatCannotRewriteOverdue()
+{
+    QFETCH(QString, setting);
+    TestShop shop(TestShop::Empty);
+    SeedFixedShop(shop);
+    shop.writeFile("quendra.ini", ("[Regional]\n" + setting + "\n").toUtf8());
+    RunningProgram program;
+    QCOMPARE(program.errors.size(), 1);
+    const QString name = setting.section('=', 0, 0);
+    QVERIFY2(program.errors.first().startsWith("A quendra.ini [Regional] részének " + name + " beállítása"),
+             qPrintable(program.errors.first()));
+    rtl::SetFixedNow(At("2026.12.15 12:00:00"));
+    Form1->Button10->Click();
+    QCOMPARE(program.errors.size(), 1);
+    QCOMPARE(DataModule3->IBQuery1->SQL()->Lines().value(4),
+             QString("and kdlejar <= \"2026.12.15 12:00:00\""));
+    QCOMPARE(GridRows(Form1->DBGrid1), QStringList{"2|Kovács|Béla|Kontroll|2026.12.08 12:00:00|800|48"});
+}
+
 void TestMainWindow::missingQueryFile_data()
 {
     QTest::addColumn<QString>("button");
@@ -265,6 +298,30 @@ void TestMainWindow::closeBoxEndsProgram()
     }
     QVERIFY(DataModule3 == nullptr && Form1 == nullptr);
     QCOMPARE(shop.scalar("select count(*) from filmek"), QString("20"));
+}
+
+// No button of the main window is a default button: Enter in the search text searches nothing,
+// while Enter on a focused button presses it, as Space does.
+void TestMainWindow::enterPressesOnlyTheFocusedButton()
+{
+    TestShop shop(TestShop::Empty);
+    SeedFixedShop(shop);
+    RunningProgram program;
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->Button2->Click();
+    Form1->Edit1->SetText("Péter");
+    Form1->Edit1->setFocus();
+    QTest::keyClick(Form1->Edit1, Qt::Key_Return);
+    QTest::keyClick(Form1->Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(DataModule3->IBQuery1->RecNo(), 0);
+    Form1->Button13->setFocus();
+    QTest::keyClick(Form1->Button13, Qt::Key_Return);
+    QCOMPARE(DataModule3->IBQuery1->RecNo(), 1);
+    Form1->Button3->setFocus();
+    QTest::keyClick(Form1->Button3, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(Form1->Label2->Caption(), QString("Kölcsönzések"));
+    QVERIFY(program.errors.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -41,6 +41,7 @@ TForm2::TForm2()
 
 void TForm2::FormShow()
 {
+    refusedCategory_.clear();
     DataModule3->IBQuery1->Close();
     DataModule3->IBQuery1->SQL()->LoadFromFile(QStringLiteral("sql-select\\fkategoria.sql"));
     DataModule3->IBQuery1->Open();
@@ -50,18 +51,22 @@ void TForm2::FormShow()
 
 void TForm2::Button1Click()
 {
-    const QString find = Edit1->Text(), fcim = Edit2->Text(), fev = Edit3->Text(), fkatind = DBText2->Caption();
+    const QString find = Edit1->Text(), fcim = Edit2->Text(), fev = Edit3->Text();
+    const QString fkatind = DBText2->DataField().isEmpty() ? refusedCategory_ : DBText2->Caption();
     if (entry::AllFilled({find, fcim, fev, fkatind})) {
         // Once the insert has run the shared query has no columns for the labels to show.
         DBText2->SetDataField({});
         DBText1->SetDataField({});
+        refusedCategory_ = fkatind; // kept only if the insert throws
         entry::InsertRow(QStringLiteral("FILMEK"), {}, {"find", "fcim", "fev", "fkatind"}, {find, fcim, fev, fkatind});
+        refusedCategory_.clear();
     }
     Close();
 }
 
 void TForm2::FormClose()
 {
+    refusedCategory_.clear();
     DBText2->SetDataField({});
     DBText1->SetDataField({});
     Form1->Button1->Click();

@@ -27,6 +27,11 @@ public:
     void FormShow() override;
     void FormClose() override;
     void Button1Click();
+
+private:
+    // The category of an insert the server refused. The labels are detached by then, so a second
+    // "Felvesz" takes the category from here, the one that was shown when the first was pressed.
+    QString refusedCategory_;
 };
 
 extern TForm2* Form2;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +172,50 @@ private slots:
         TestForm1->Button1->Click();
         QCOMPARE(runs, 1);
         QVERIFY(!TestForm1->Button1->Enabled());
+    }
+
+    void enterAndSpaceClickTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << 1;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1;
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << false << 1;
+        QTest::newRow("held Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << 0;
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << 0;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << 0;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false << 0;
+    }
+    void enterAndSpaceClickTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, autoRepeat);
+        QFETCH(int, clicks);
+        Application->CreateForm(TestForm1);
+        auto* edit = new TEdit(TestForm1->Client());
+        edit->SetBounds(8, 80, 100, 21);
+        int runs1 = 0, runs2 = 0;
+        TestForm1->Button1->OnClick = [&] { ++runs1; };
+        TestForm1->Button2->OnClick = [&] { ++runs2; };
+        TestForm1->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(TestForm1));
+
+        TestForm1->Button1->setFocus();
+        if (autoRepeat) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+            QApplication::sendEvent(TestForm1->Button1, &press);
+        } else {
+            QTest::keyClick(TestForm1->Button1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        }
+        QCOMPARE(runs1, clicks);
+        // In an edit the same key clicks no button: none is a default button.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(runs1 + runs2, clicks);
+        QVERIFY(errors.isEmpty());
     }
 
     // A handler that clicks another button from code stops at the step where that click failed,

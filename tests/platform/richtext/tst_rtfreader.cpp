@@ -368,6 +368,17 @@ void tst_RtfReader::usageDocument()
     }
     QVERIFY(headings >= 8);
     QVERIFY(listItems >= 5);
+
+    // What the exit section tells is what the program does: each saved change is committed at
+    // once, the other desks see it at their next listing, an unposted editor row is lost.
+    const QString exitSection = text.mid(text.lastIndexOf(u"Kilépés\n"_qs));
+    for (const QString& phrase :
+         {u"Minden mentett változás azonnal véglegesen az adatbázisba kerül"_qs,
+          u"amikor legközelebb megjeleníti azt a listát"_qs,
+          u"Kilépéskor elvész az a sor, amelyet egy szerkesztőablakban módosított vagy "
+          u"felvett, de még nem rögzített"_qs})
+        QVERIFY2(exitSection.contains(phrase), qPrintable(phrase));
+    QVERIFY(!text.contains(u"csak a kilépés után"_qs));
 }
 
 QTEST_MAIN(tst_RtfReader)
