@@ -133,11 +133,6 @@ private:
     QColor colour_;
 };
 
-// The platform's English hints, one a button in TNavigateBtn order.
-const char* const kHints[10] = {"First record",  "Prior record",  "Next record", "Last record",
-                                "Insert record", "Delete record", "Edit record", "Post edit",
-                                "Cancel edit",   "Refresh data"};
-
 QColor colourOf(TNavigateBtn b)
 {
     switch (b) {
@@ -158,7 +153,6 @@ TDBNavigator::TDBNavigator(QWidget* parent) : TControl<QWidget>(parent)
         const auto b = TNavigateBtn(i);
         auto* button = new QToolButton(this);
         button->setIcon(QIcon(new GlyphIconEngine(b, colourOf(b))));
-        button->setToolTip(QLatin1String(kHints[i]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(false);
         connect(button, &QToolButton::clicked, this, [this, b] { Dispatch([this, b] { act(b); }); });

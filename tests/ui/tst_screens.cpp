@@ -147,11 +147,9 @@ void TestScreens::navigatorGlyphsAtTheScreensRatio()
     QVERIFY(QTest::qWaitForWindowExposed(Form8));
     const qreal ratio = Form8->devicePixelRatio();
     QCOMPARE(ratio, QGuiApplication::primaryScreen()->devicePixelRatio());
-    const QStringList hints = {"First record",  "Prior record", "Next record", "Last record", "Insert record",
-                               "Delete record", "Edit record",  "Post edit",   "Cancel edit", "Refresh data"};
     for (int b = nbFirst; b <= nbRefresh; ++b) {
         QToolButton* button = Form8->DBNavigator1->Button(TNavigateBtn(b));
-        QCOMPARE(button->toolTip(), hints[b]);
+        QVERIFY(button->toolTip().isEmpty()); // the navigator shows no hints
         const QPixmap pm = button->icon().pixmap(button->iconSize(), ratio);
         QCOMPARE(pm.size(), button->iconSize() * ratio);
         QCOMPARE(pm.devicePixelRatio(), ratio);
