@@ -202,10 +202,11 @@ bool TIBCustomDataSet::InternalFetch()
 {
     if (!cursor_)
         return false;
-    Status st;
+    if (!fetchStatus_)
+        fetchStatus_ = std::make_unique<Status>();
     int result = IStatus::RESULT_NO_DATA;
     try {
-        result = cursor_->fetchNext(&st, rows_.Next());
+        result = cursor_->fetchNext(fetchStatus_.get(), rows_.Next());
     } catch (const rtl::Exception&) {
         // A further fetch would only report a request synchronization error.
         DropFailedCursor(cursor_);

@@ -68,6 +68,8 @@ protected:
 private:
     Ref<Firebird::IStatement> statement_;
     Ref<Firebird::IResultSet> cursor_;
+    // One status for every fetch of the cursor: making one costs more than the fetch.
+    std::unique_ptr<Status> fetchStatus_;
     std::vector<ColumnInfo> columns_;
     RowBuffer rows_;
     TIBDatabase* database_ = nullptr;
