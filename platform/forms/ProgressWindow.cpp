@@ -80,8 +80,13 @@ bool progress(long long done)
     if (!s.window) {
         if (now < s.delay)
             return true;
+        // Centred over the window the work is for.
         QWidget* over = QApplication::activeModalWidget();
-        s.window = std::make_unique<TProgressWindow>(over ? over : QApplication::activeWindow());
+        if (!over)
+            over = QApplication::activeWindow();
+        if (!over)
+            over = Application->MainForm();
+        s.window = std::make_unique<TProgressWindow>(over);
         s.window->show();
         // The window is for aiming at its button, not for waiting.
         QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
