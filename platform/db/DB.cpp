@@ -251,12 +251,7 @@ void TDataSet::Open()
         }
     } catch (...) {
         // A result whose first row fails is no result: the data set stays closed.
-        InternalClose();
-        fields_.clear();
-        state_ = TDataSetState::dsInactive;
-        current_ = -1;
-        eof_ = bof_ = true;
-        allFetched_ = false;
+        dropResult();
         throw;
     }
     NotifyActiveChanged();
@@ -266,13 +261,18 @@ void TDataSet::Close()
 {
     if (!Active())
         return;
+    dropResult();
+    NotifyActiveChanged();
+}
+
+void TDataSet::dropResult()
+{
     InternalClose();
     fields_.clear();
     state_ = TDataSetState::dsInactive;
     current_ = -1;
     eof_ = bof_ = true;
     allFetched_ = false;
-    NotifyActiveChanged();
 }
 
 bool TDataSet::IsEmpty() const { return HeldRows() == 0 && (allFetched_ || !Active()); }

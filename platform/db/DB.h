@@ -248,6 +248,8 @@ private:
     // came are announced to the controls unless the opening announces them.
     bool fetchTo(int row, bool announce = true);
     void moveTo(int row);
+    // Closes the result and forgets its fields and rows, telling no one.
+    void dropResult();
     template <class F> void notify(F f);
 
     QString name_;

@@ -601,13 +601,18 @@ void TIBTable::Refresh()
     SetEofBof(true, true);
     NotifyDataSetChanged();
     ReopenCursor();
-    // Back to the row that was current, read as far as it lies; else the first row.
+    // Back to the row that was current, read as far as it lies: one long work, which the user may
+    // give up. Not found, or given up, the first row.
     int found = -1;
-    for (int row = 0; !key.isEmpty() && found < 0; ++row) {
-        if (row >= HeldRows() && FetchMore(row < 64 ? 16 : BufferChunks) == 0)
-            break;
-        if (keyOfRow(row) == key)
-            found = row;
+    try {
+        rtl::LongWork work;
+        for (int row = 0; !key.isEmpty() && found < 0; ++row) {
+            if (row >= HeldRows() && FetchMore(row < 64 ? 16 : BufferChunks) == 0)
+                break;
+            if (keyOfRow(row) == key)
+                found = row;
+        }
+    } catch (const rtl::EAbort&) {
     }
     if (HeldRows() == 0)
         FetchMore(1);

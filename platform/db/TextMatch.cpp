@@ -42,6 +42,14 @@ bool timesTenTo(uint64_t& value, int power)
     return true;
 }
 
+// A value of the message, which keeps no alignment.
+template <class T> T load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // Beyond this many neighbours sharing one text, the values are compared as text.
 constexpr int kMaxNeighbours = 512;
 
@@ -277,44 +285,29 @@ bool ColumnTextMatch::matchesValue(const uint8_t* p, const uint8_t* msg) const
         return std::any_of(candidates_.begin(), candidates_.end(), [p](const QByteArray& c) {
             return std::memcmp(p, c.constData(), size_t(c.size())) == 0;
         });
-    case Kind::Int16: {
-        int16_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v == integer_;
-    }
-    case Kind::Int32: {
-        int32_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v == integer_;
-    }
-    case Kind::Int64: {
-        int64_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v == integer_;
-    }
+    case Kind::Int16:
+        return load<int16_t>(p) == integer_;
+    case Kind::Int32:
+        return load<int32_t>(p) == integer_;
+    case Kind::Int64:
+        return load<int64_t>(p) == integer_;
     case Kind::Float: {
-        float v;
-        std::memcpy(&v, p, sizeof v);
+        const float v = load<float>(p);
         return v >= low_ && v <= high_;
     }
     case Kind::Double: {
-        double v;
-        std::memcpy(&v, p, sizeof v);
+        const double v = load<double>(p);
         return v >= low_ && v <= high_;
     }
     case Kind::Boolean:
         return (*p != 0) == (integer_ != 0);
     case Kind::Timestamp: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, p, sizeof ts);
+        const auto ts = load<ISC_TIMESTAMP>(p);
         // Fractions of a second are not in the text.
         return ts.timestamp_date == date_ && ts.timestamp_time / ISC_TIME_SECONDS_PRECISION == second_;
     }
-    case Kind::Date: {
-        int32_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v == date_;
-    }
+    case Kind::Date:
+        return load<int32_t>(p) == date_;
     }
     return false;
 }
