@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "ProgressWindow.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -618,6 +619,9 @@ void TDBGrid::goToLastLater()
 {
     // From the event loop, as a key would, not from inside the scroll bar's mouse handling.
     QTimer::singleShot(0, this, [this] {
+        // Not from the events of other long work's progress window, either: after it.
+        if (LongWorkRunning())
+            return goToLastLater();
         db::TDataSet* ds = DataSet();
         if (!ds || !ds->Active())
             return;
