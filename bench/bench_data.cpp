@@ -1,158 +1,236 @@
-// The data layer and the search against generated shops of 1,000 to 1,000,000 rentals. Each claim
-// has its anchor in the same run: a bare loop on Firebird's OO API over the same rows.
+// The main window's work over long results, against generated shops of 1,000 and 1,000,000
+// rentals. Each claim is measured against its anchor in the same run: a bare loop on Firebird's
+// OO API that fetches the same rows with fetchNext into one message and makes no text.
 //
-//   BM_OpenRentals       opening the rentals view: must not grow with the table
-//   BM_FetchAllText      FetchAll and every field's text, vs BM_BareFetchText
-//   BM_Search            the main window's search that finds nothing, vs BM_BareSearch
-//   counters: buffer_bytes / raw_bytes, the memory held for the fetched rows
+//   BM_Memory            after Last on the rentals view: buffer_ratio (row buffers / raw row bytes,
+//                        at most 1.1) and rss_ratio (growth of resident memory over its size after
+//                        start-up / raw row bytes, at most 1.5). Runs first, in a fresh process.
+//   BM_OpenView/N        the rentals view opened and its first screen fetched: the same for 1,000
+//                        and 1,000,000 rentals (at most 1.2 apart)
+//   BM_Search            the search that finds nothing over the rentals view: at most 1.15 × BM_BareFetch
+//   BM_Last              Last (Ctrl+End) from a freshly opened rentals view: at most 1.1 × BM_BareFetch
+//   BM_BareFetch         the anchor
+//
+// The ratios are printed at the end, from the medians when the run has repetitions
+// (--benchmark_repetitions=5). Shops are generated once, under bench-data/; generate them in a
+// run of their own before measuring memory, since the generator's memory counts as start-up.
 
 #include "BenchShop.h"
 #include "DatabaseSetup.h"
 #include "Program.h"
 #include "Unit1.h"
 #include "Unit3.h"
-#include "db/FieldText.h"
 #include "db/Firebird.h"
 #include "db/IBQuery.h"
 #include "forms/Forms.h"
 
 #include <QApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <map>
+#include <unistd.h>
 
 using namespace db;
 
 namespace {
 
-const char* kRentals = "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva\r\nFROM kolcsonzes\r\nORDER BY kind\r\n";
+// The rentals view's query file, as the shop has it.
+QByteArray rentalsQuery()
+{
+    QFile f(QStringLiteral(QUENDRA_SOURCE_DIR "/sql-select/kolcsonzes.sql"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
 
-struct Connection : DirectConnection {
-    TIBQuery query{QStringLiteral("q")};
-    explicit Connection(const QString& path) : DirectConnection(path)
+// The program started in the shop's folder, as the staff start it, its main window shown.
+class Program {
+public:
+    explicit Program(int rentals) : previous_(QDir::currentPath())
     {
-        Bind(query);
-        query.SQL()->Assign(QString::fromLatin1(kRentals).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+        const QString path = BenchShop(rentals);
+        QDir::setCurrent(QFileInfo(path).absolutePath());
+        CopyShopFiles(QStringLiteral(QUENDRA_SOURCE_DIR), QDir::currentPath());
+        CreateProgram();
+        Form1->Show();
+        QCoreApplication::processEvents();
     }
+    ~Program()
+    {
+        forms::Application->DestroyAll();
+        QDir::setCurrent(previous_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The rentals view, with the rows its grid shows.
+    void showRentals()
+    {
+        Form1->Button3->Click();
+        QCoreApplication::processEvents();
+    }
+    TIBQuery& query() const { return *DataModule3->IBQuery1; }
+
+private:
+    QString previous_;
 };
 
-void BM_OpenRentals(benchmark::State& state)
+size_t residentBytes()
 {
-    Connection c(BenchShop(int(state.range(0))));
-    c.database.Open();
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    statm.open(QIODevice::ReadOnly);
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return size_t(fields.value(1).toLongLong()) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+void BM_Memory(benchmark::State& state)
+{
     for (auto _ : state) {
-        c.query.Open();
-        benchmark::DoNotOptimize(c.query.Fields(0)->AsString());
-        c.query.Close();
+        Program program(int(state.range(0)));
+        malloc_trim(0);
+        const size_t startUp = residentBytes();
+        program.showRentals();
+        program.query().Last();
+        const size_t grown = residentBytes() - startUp;
+        const double raw = double(program.query().RawRowBytes());
+        state.counters["raw_MB"] = raw / 1e6;
+        state.counters["buffer_ratio"] = double(program.query().BufferBytes()) / raw;
+        state.counters["rss_ratio"] = double(grown) / raw;
     }
 }
 
-void BM_FetchAllText(benchmark::State& state)
+void BM_OpenView(benchmark::State& state)
 {
-    Connection c(BenchShop(int(state.range(0))));
-    size_t chars = 0;
-    for (auto _ : state) {
-        c.query.Open();
-        c.query.FetchAll();
-        const int rows = c.query.RecordCount(), fields = c.query.FieldCount();
-        for (int r = 0; r < rows; ++r)
-            for (int f = 0; f < fields; ++f)
-                chars += size_t(c.query.CellText(r, f).size());
-        state.counters["buffer_bytes"] = double(c.query.BufferBytes());
-        state.counters["raw_bytes"] = double(c.query.RawRowBytes());
-        c.query.Close();
-    }
-    benchmark::DoNotOptimize(chars);
+    Program program(int(state.range(0)));
+    for (auto _ : state)
+        program.showRentals();
+    state.counters["rows_held"] = program.query().RecordCount();
 }
 
-// The anchor: one prepared statement, one cursor, fetchNext into one message, the same text.
-template <class PerRow> void bareLoop(const QString& path, PerRow perRow)
+void BM_Search(benchmark::State& state)
 {
+    Program program(int(state.range(0)));
+    Form1->Edit1->SetText(QStringLiteral("nincs ilyen"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.showRentals();
+        state.ResumeTiming();
+        Form1->Button13->Click();
+    }
+    state.counters["rows"] = program.query().RecordCount();
+    if (program.query().RecNo() != program.query().RecordCount() - 1 || !Form1->Edit1->Marked())
+        state.SkipWithError("the search found something");
+}
+
+void BM_Last(benchmark::State& state)
+{
+    Program program(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.showRentals();
+        state.ResumeTiming();
+        program.query().Last();
+    }
+    state.counters["rows"] = program.query().RecordCount();
+}
+
+// The anchor: one attachment, one transaction and one prepared statement, as the program holds
+// them; each time a cursor opened and fetched with fetchNext into one message, nothing else.
+void BM_BareFetch(benchmark::State& state)
+{
+    const QByteArray sql = rentalsQuery();
     Status st;
     TIBDatabase database;
-    database.DatabaseName = path;
+    database.DatabaseName = BenchShop(int(state.range(0)));
     database.Params << QStringLiteral("user_name=sysdba");
     database.Open();
     Firebird::IAttachment* att = database.Handle();
     Ref<Firebird::ITransaction> tra(att->startTransaction(&st, 0, nullptr));
-    Ref<Firebird::IStatement> stmt(att->prepare(&st, tra.get(), 0, kRentals, 1, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    Ref<Firebird::IStatement> stmt(att->prepare(&st, tra.get(), unsigned(sql.size()), sql.constData(), 1,
+                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
-    const std::vector<ColumnInfo> cols = DescribeColumns(meta.get());
     std::vector<uint8_t> msg(meta->getMessageLength(&st));
-    Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, tra.get(), nullptr, nullptr, meta.get(), 0));
-    while (rs->fetchNext(&st, msg.data()) == Firebird::IStatus::RESULT_OK) {
-        if (perRow(cols, msg.data()))
-            break;
+    long long rows = 0;
+    for (auto _ : state) {
+        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, tra.get(), nullptr, nullptr, meta.get(), 0));
+        rows = 0;
+        while (rs->fetchNext(&st, msg.data()) == Firebird::IStatus::RESULT_OK)
+            ++rows;
+        rs->close(&st);
+        rs.release();
     }
-    rs->close(&st);
-    rs.release();
+    state.counters["rows"] = double(rows);
+    meta.reset();
+    stmt.reset();
     tra->commit(&st);
     tra.release();
     database.Close();
 }
 
-void BM_BareFetchText(benchmark::State& state)
-{
-    const QString path = BenchShop(int(state.range(0)));
-    size_t chars = 0;
-    for (auto _ : state) {
-        bareLoop(path, [&](const std::vector<ColumnInfo>& cols, const uint8_t* msg) {
-            for (const ColumnInfo& c : cols)
-                chars += size_t(FieldText(c, msg).size());
-            return false;
-        });
+// Prints each claim's ratio to its anchor after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
+                continue;
+            // A median replaces the single repetitions it summarises.
+            Times& slot = times_[run.run_name.str()];
+            if (median || !slot.median)
+                slot = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
+        }
     }
-    benchmark::DoNotOptimize(chars);
-}
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        ratio("search that finds nothing / bare fetch (at most 1.15)", "BM_Search/1000000",
+              "BM_BareFetch/1000000");
+        ratio("Last from a fresh view / bare fetch (at most 1.10)", "BM_Last/1000000",
+              "BM_BareFetch/1000000");
+        ratio("opening 1,000,000 / 1,000 rentals (at most 1.20)", "BM_OpenView/1000000", "BM_OpenView/1000");
+    }
 
-// The search as the staff press it: the rentals view listed, a text no field holds.
-void BM_Search(benchmark::State& state)
-{
-    const QString path = BenchShop(int(state.range(0)));
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(QFileInfo(path).absolutePath());
-    // The program starts as in a shop: every query file and the usage text beside the database.
-    CopyShopFiles(QStringLiteral(QUENDRA_SOURCE_DIR), QDir::currentPath());
-    CreateProgram();
-    Form1->Edit1->SetText(QStringLiteral("nincs ilyen"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Form1->Button3->Click();
-        state.ResumeTiming();
-        Form1->Button13->Click();
+private:
+    struct Times {
+        double real = 0, cpu = 0;
+        bool median = false;
+    };
+    void ratio(const char* what, const std::string& ours, const std::string& anchor)
+    {
+        const Times a = find(ours), b = find(anchor);
+        if (a.real > 0 && b.real > 0)
+            GetOutputStream() << what << ": " << a.real / b.real << " (CPU time " << a.cpu / b.cpu << ")\n";
     }
-    state.counters["rows"] = DataModule3->IBQuery1->RecordCount();
-    forms::Application->DestroyAll();
-    QDir::setCurrent(previous);
-}
-
-void BM_BareSearch(benchmark::State& state)
-{
-    const QString path = BenchShop(int(state.range(0)));
-    const QString text = QStringLiteral("nincs ilyen");
-    for (auto _ : state) {
-        bareLoop(path, [&](const std::vector<ColumnInfo>& cols, const uint8_t* msg) {
-            bool matched = false;
-            for (const ColumnInfo& c : cols)
-                matched = FieldText(c, msg) == text || matched;
-            return matched;
-        });
+    Times find(const std::string& prefix) const
+    {
+        for (const auto& [name, times] : times_)
+            if (name.rfind(prefix, 0) == 0)
+                return times;
+        return {};
     }
-}
+    std::map<std::string, Times> times_;
+};
 
 } // namespace
 
-BENCHMARK(BM_OpenRentals)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchAllText)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareFetchText)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Memory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenView)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareSearch)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Last)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareFetch)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     forms::Application->Initialize(argc, argv);
-    forms::SetErrorBoxHook([](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
+    forms::SetErrorBoxHook(
+        [](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

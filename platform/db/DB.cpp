@@ -3,6 +3,9 @@
 #include "rtl/Busy.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -34,6 +37,12 @@ void TField::SetAsString(const QString& text) { dataSet_->SetCellText(index_, te
 void TField::Clear() { dataSet_->SetCellText(index_, QString(), true); }
 
 void TField::FocusControl() { dataSet_->NotifyFocusControl(index_); }
+
+bool TTextMatch::Matches(const TField* field) const
+{
+    const int row = field->DataSet()->RecNo();
+    return row >= 0 && matches(row, field->Index());
+}
 
 // ---- TDataLink and TDataSource
 
@@ -147,6 +156,18 @@ void TDataSet::NotifyEditingChanged()
         notify([](TDataLink* l) { l->EditingChanged(); });
 }
 
+void TDataSet::NotifyRowInserting(int row)
+{
+    if (disableCount_ == 0)
+        notify([=](TDataLink* l) { l->RowInserting(row); });
+}
+
+void TDataSet::NotifyRowRemoving(int row)
+{
+    if (disableCount_ == 0)
+        notify([=](TDataLink* l) { l->RowRemoving(row); });
+}
+
 void TDataSet::NotifyRowInserted(int row)
 {
     if (disableCount_ > 0)
@@ -223,9 +244,15 @@ void TDataSet::Open()
     allFetched_ = false;
     InternalOpen(); // leaves the data set inactive when it throws
     state_ = TDataSetState::dsBrowse;
-    if (fetchTo(0)) {
-        current_ = 0;
-        eof_ = false;
+    try {
+        if (fetchTo(0, false)) {
+            current_ = 0;
+            eof_ = false;
+        }
+    } catch (...) {
+        // A result whose first row fails is no result: the data set stays closed.
+        dropResult();
+        throw;
     }
     NotifyActiveChanged();
 }
@@ -234,36 +261,65 @@ void TDataSet::Close()
 {
     if (!Active())
         return;
+    dropResult();
+    NotifyActiveChanged();
+}
+
+void TDataSet::dropResult()
+{
     InternalClose();
     fields_.clear();
     state_ = TDataSetState::dsInactive;
     current_ = -1;
     eof_ = bof_ = true;
     allFetched_ = false;
-    NotifyActiveChanged();
 }
 
 bool TDataSet::IsEmpty() const { return HeldRows() == 0 && (allFetched_ || !Active()); }
 
 int TDataSet::RecordCount() const { return Active() ? HeldRows() : 0; }
 
-bool TDataSet::fetchTo(int row)
+bool TDataSet::fetchTo(int row, bool announce)
 {
     const int before = HeldRows();
-    if (row < before || allFetched_)
+    if (row < before || allFetched_ || fetching_)
         return row < before;
-    // A single row costs nothing to wait for; more may take a while.
+    fetching_ = true;
+    const auto done = [&] {
+        fetching_ = false;
+        const int after = HeldRows();
+        if (announce && after > before)
+            NotifyRowsAppended(before, after - 1);
+    };
+    // A single row costs nothing to wait for; more may take a while, and the user may give up.
     std::optional<rtl::BusyScope> busy;
-    if (row - before > 100)
+    std::optional<rtl::LongWork> work;
+    if (row - before > 100) {
         busy.emplace();
-    while (HeldRows() <= row && !allFetched_) {
-        if (!InternalFetch())
-            allFetched_ = true;
+        work.emplace();
     }
-    const int after = HeldRows();
-    if (after > before)
-        NotifyRowsAppended(before, after - 1);
-    return row < after;
+    bool givenUp = false;
+    try {
+        while (HeldRows() <= row) {
+            if (!InternalFetch()) {
+                allFetched_ = true;
+                break;
+            }
+            if (work && !work->Going(HeldRows())) {
+                givenUp = true;
+                break;
+            }
+        }
+    } catch (...) {
+        // The result ends at a failed fetch: the rows so far stay, the server is not asked again.
+        allFetched_ = true;
+        done();
+        throw;
+    }
+    done();
+    if (givenUp)
+        throw rtl::EAbort();
+    return row < HeldRows();
 }
 
 int TDataSet::FetchMore(int count)
@@ -332,10 +388,30 @@ void TDataSet::Prior()
 
 void TDataSet::MoveBy(int distance)
 {
-    for (; distance > 0 && !eof_; --distance)
-        Next();
-    for (; distance < 0 && !bof_; ++distance)
-        Prior();
+    CheckActive();
+    if (distance == 0 || current_ < 0) {
+        eof_ = eof_ || (current_ < 0 && distance > 0);
+        bof_ = bof_ || (current_ < 0 && distance < 0);
+        return;
+    }
+    // One move to the row the distance reaches, or to the end it runs into.
+    const int64_t target = std::clamp<int64_t>(int64_t(current_) + distance, -1, INT32_MAX - 1);
+    if (distance > 0) {
+        const bool reached = fetchTo(int(target));
+        const int row = reached ? int(target) : HeldRows() - 1;
+        if (row != current_) {
+            moveTo(row);
+            bof_ = false;
+        }
+        eof_ = !reached;
+    } else {
+        const int row = int(std::max<int64_t>(target, 0));
+        if (row != current_) {
+            moveTo(row);
+            eof_ = false;
+        }
+        bof_ = target < 0;
+    }
 }
 
 void TDataSet::SetRecNo(int row)
@@ -364,6 +440,27 @@ TField* TDataSet::FieldByName(const QString& name) const
 }
 
 namespace {
+
+class CellTextMatch : public TTextMatch {
+public:
+    CellTextMatch(const TDataSet& ds, QString text) : ds_(ds), text_(std::move(text)) {}
+
+protected:
+    bool matches(int row, int column) const override { return ds_.CellText(row, column) == text_; }
+
+private:
+    const TDataSet& ds_;
+    QString text_;
+};
+
+} // namespace
+
+std::unique_ptr<TTextMatch> TDataSet::PrepareTextMatch(const QString& text) const
+{
+    return std::make_unique<CellTextMatch>(*this, text);
+}
+
+namespace {
 [[noreturn]] void cannotModify(const TDataSet& ds)
 {
     const QString prefix = ds.Name().isEmpty() ? QString() : ds.Name() + QStringLiteral(": ");
@@ -379,5 +476,21 @@ void TDataSet::Cancel() {}
 void TDataSet::Delete() { cannotModify(*this); }
 void TDataSet::Refresh() { cannotModify(*this); }
 void TDataSet::SetCellText(int, const QString&, bool) { cannotModify(*this); }
+
+KeepRowIfGivenUp::KeepRowIfGivenUp(TDataSet& ds)
+    : ds_(ds), row_(ds.RecNo()), exceptions_(std::uncaught_exceptions()), giveUps_(rtl::LongWork::GiveUps())
+{
+}
+
+KeepRowIfGivenUp::~KeepRowIfGivenUp()
+{
+    if (std::uncaught_exceptions() <= exceptions_ || rtl::LongWork::GiveUps() == giveUps_ || !ds_.Active())
+        return;
+    try {
+        ds_.SetRecNo(row_);
+    } catch (const rtl::Exception&) {
+        // The row the block started on stays out of reach; the error that ends the block is told.
+    }
+}
 
 } // namespace db

@@ -74,7 +74,10 @@ public:
     virtual void RowsAppended(int /*first*/, int /*last*/) {} // more rows fetched at the end
     virtual void RecordChanged() {}   // the current row's values changed
     virtual void EditingChanged() {}  // the state moved between browse, edit and insert
-    // A row came in at `row`, or the row at `row` went; the rows after it moved by one.
+    // A row is about to come in at `row`, or the row at `row` to go: the data set is still as it
+    // was. RowInserted or RowRemoved follows once it has happened; the rows after it moved by one.
+    virtual void RowInserting(int /*row*/) {}
+    virtual void RowRemoving(int /*row*/) {}
     virtual void RowInserted(int /*row*/) { DataSetChanged(); }
     virtual void RowRemoved(int /*row*/) { DataSetChanged(); }
     // Before a post: a control holding text not yet given to its field gives it now (and may
@@ -114,6 +117,19 @@ private:
     std::vector<TDataLink*> links_;
 };
 
+// One text compared with the field text of many rows (a search): prepared once, so that a data set
+// that keeps its rows in another form compares them in that form. Made for one pass over rows
+// that do not change meanwhile.
+class TTextMatch {
+public:
+    virtual ~TTextMatch() = default;
+    // Whether the field's text in its data set's current row equals the text.
+    bool Matches(const TField* field) const;
+
+protected:
+    virtual bool matches(int row, int column) const = 0;
+};
+
 class TDataSet {
 public:
     explicit TDataSet(QString name = {}) : name_(std::move(name)) {}
@@ -131,7 +147,11 @@ public:
     TDataSetState State() const { return state_; }
 
     // Navigation. Eof is true after a move past the last row, Bof after a move before the first
-    // (both on an empty data set). Rows are fetched as a move needs them.
+    // (both on an empty data set). Rows are fetched as a move needs them. Fetching many rows is
+    // long work: the user may give it up (rtl::LongWork), which raises rtl::EAbort, keeps the rows
+    // fetched so far and leaves the current row where it was. A fetch the server fails ends the
+    // result there: the rows so far stay, nothing asks the server again, and the error is raised
+    // once; when the first row fails, the data set does not open.
     void First();
     void Last();
     void Next();
@@ -151,6 +171,9 @@ public:
     void FetchAll();
     // Fetches up to `count` more rows; returns how many came.
     int FetchMore(int count);
+    // Rows are being fetched now: a fetch asked for meanwhile (from the progress window's events)
+    // does nothing.
+    bool Fetching() const { return fetching_; }
 
     int FieldCount() const { return int(fields_.size()); }
     TField* Fields(int index) const { return fields_.at(index).get(); }
@@ -160,6 +183,8 @@ public:
     // Field text and null test of any held row (the grid reads rows it shows, not only the current).
     virtual QString CellText(int row, int column) const = 0;
     virtual bool CellIsNull(int row, int column) const = 0;
+    // Compares field texts with `text`, as CellText(row, column) == text would.
+    virtual std::unique_ptr<TTextMatch> PrepareTextMatch(const QString& text) const;
 
     // No notifications while disabled; enabling again tells the controls what changed meanwhile.
     void DisableControls() { ++disableCount_; }
@@ -204,7 +229,9 @@ protected:
     void NotifyRowsAppended(int first, int last);
     void NotifyRecordChanged();
     void NotifyEditingChanged();
+    void NotifyRowInserting(int row);
     void NotifyRowInserted(int row);
+    void NotifyRowRemoving(int row);
     void NotifyRowRemoved(int row);
     void NotifyFocusControl(int fieldIndex);
     // Has the controls write their pending text into the fields (before a post).
@@ -217,9 +244,12 @@ protected:
 
 private:
     friend class TDataSource;
-    // Fetches until `row` is held or the result ends; returns whether it is held.
-    bool fetchTo(int row);
+    // Fetches until `row` is held or the result ends; returns whether it is held. The rows that
+    // came are announced to the controls unless the opening announces them.
+    bool fetchTo(int row, bool announce = true);
     void moveTo(int row);
+    // Closes the result and forgets its fields and rows, telling no one.
+    void dropResult();
     template <class F> void notify(F f);
 
     QString name_;
@@ -229,6 +259,7 @@ private:
     int current_ = -1;
     bool eof_ = true, bof_ = true;
     bool allFetched_ = false;
+    bool fetching_ = false;
     int disableCount_ = 0;
     // What happened while the controls were disabled, told to them in one go afterwards.
     int pendingAppendFrom_ = -1;
@@ -247,6 +278,22 @@ public:
 
 private:
     TDataSet& ds_;
+};
+
+// Puts a data set's current row back where it was when the block is left because the user gave up
+// long work in it (rtl::EAbort): a command given up is as if it had not run.
+class KeepRowIfGivenUp {
+public:
+    explicit KeepRowIfGivenUp(TDataSet& ds);
+    ~KeepRowIfGivenUp();
+    KeepRowIfGivenUp(const KeepRowIfGivenUp&) = delete;
+    KeepRowIfGivenUp& operator=(const KeepRowIfGivenUp&) = delete;
+
+private:
+    TDataSet& ds_;
+    int row_;
+    int exceptions_;
+    unsigned long long giveUps_;
 };
 
 } // namespace db

@@ -11,9 +11,6 @@ namespace db {
 
 namespace {
 
-// Days from Firebird's day zero (1858-11-17) to QDate's Julian day numbering.
-constexpr int64_t kFirebirdToJulian = 2400001;
-
 unsigned bytesPerChar(unsigned charSet)
 {
     switch (charSet) {
@@ -79,7 +76,7 @@ void appendScaled(QString& out, int64_t value, int scale)
 
 void appendText(QString& out, const char* data, unsigned bytes, unsigned charSet)
 {
-    if (charSet == kCharsetUtf8 || charSet == 3 || charSet == kCharsetNone)
+    if (DecodesAsUtf8(charSet))
         out += QString::fromUtf8(data, bytes);
     else
         out += QString::fromLatin1(data, bytes);
@@ -99,6 +96,11 @@ void decodeDate(int fbDate, rtl::DateTimeParts& p)
 }
 
 } // namespace
+
+bool DecodesAsUtf8(unsigned charSet)
+{
+    return charSet == kCharsetUtf8 || charSet == 3 || charSet == kCharsetNone;
+}
 
 std::vector<ColumnInfo> DescribeColumns(Firebird::IMessageMetadata* meta)
 {

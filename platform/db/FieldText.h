@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace Firebird {
 class IMessageMetadata;
@@ -30,6 +31,12 @@ struct ColumnInfo {
     TFieldType fieldType = TFieldType::ftUnknown;
     int charLength = 0; // characters of a CHAR/VARCHAR column
 };
+
+// Days from Firebird's day zero (1858-11-17) to QDate's Julian day numbering.
+constexpr int64_t kFirebirdToJulian = 2400001;
+
+// Text of this character set is read as UTF-8 (else byte by byte, as Latin-1).
+bool DecodesAsUtf8(unsigned charSet);
 
 // Reads the columns of a message layout.
 std::vector<ColumnInfo> DescribeColumns(Firebird::IMessageMetadata* meta);

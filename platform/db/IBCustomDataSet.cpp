@@ -1,6 +1,7 @@
 #include "IBCustomDataSet.h"
 
 #include "IBDatabase.h"
+#include "TextMatch.h"
 #include "rtl/Busy.h"
 
 #include <cstring>
@@ -75,6 +76,20 @@ void CloseCursor(Ref<IResultSet>& cursor)
     closing->close(&st);
     closing.release(); // close released it
 }
+
+namespace {
+
+// A cursor the server has failed: it is of no more use, and telling the server may fail too.
+void DropFailedCursor(Ref<IResultSet>& cursor) noexcept
+{
+    try {
+        CloseCursor(cursor);
+    } catch (const rtl::Exception&) {
+    }
+    cursor.reset();
+}
+
+} // namespace
 
 // ---- TIBCustomDataSet
 
@@ -198,8 +213,17 @@ bool TIBCustomDataSet::InternalFetch()
 {
     if (!cursor_)
         return false;
-    Status st;
-    if (cursor_->fetchNext(&st, rows_.Next()) == IStatus::RESULT_OK) {
+    if (!fetchStatus_)
+        fetchStatus_ = std::make_unique<Status>();
+    int result = IStatus::RESULT_NO_DATA;
+    try {
+        result = cursor_->fetchNext(fetchStatus_.get(), rows_.Next());
+    } catch (const rtl::Exception&) {
+        // A further fetch would only report a request synchronization error.
+        DropFailedCursor(cursor_);
+        throw;
+    }
+    if (result == IStatus::RESULT_OK) {
         rows_.Commit();
         return true;
     }
@@ -236,12 +260,53 @@ void TIBCustomDataSet::InternalClose()
 
 QString TIBCustomDataSet::CellText(int row, int column) const
 {
-    return FieldText(columns_[column], rows_.Row(size_t(row)));
+    return FieldText(columns_[size_t(column)], RowMessage(row));
 }
 
 bool TIBCustomDataSet::CellIsNull(int row, int column) const
 {
-    return ColumnIsNull(columns_[column], rows_.Row(size_t(row)));
+    return ColumnIsNull(columns_[size_t(column)], RowMessage(row));
+}
+
+namespace {
+
+class NativeTextMatch : public TTextMatch {
+public:
+    NativeTextMatch(const TIBCustomDataSet& ds, const std::vector<ColumnInfo>& columns, const QString& text,
+                    std::function<const uint8_t*(int)> rowMessage)
+        : ds_(ds), text_(text), rowMessage_(std::move(rowMessage))
+    {
+        columns_.reserve(columns.size());
+        for (const ColumnInfo& c : columns)
+            columns_.emplace_back(c, text);
+    }
+
+protected:
+    bool matches(int row, int column) const override
+    {
+        // A row's fields are compared one after another: its message is looked up once.
+        if (row != row_) {
+            msg_ = rowMessage_(row);
+            row_ = row;
+        }
+        return msg_ ? columns_[size_t(column)].Matches(msg_) : ds_.CellText(row, column) == text_;
+    }
+
+private:
+    const TIBCustomDataSet& ds_;
+    QString text_;
+    std::function<const uint8_t*(int)> rowMessage_;
+    std::vector<ColumnTextMatch> columns_;
+    mutable int row_ = -1;
+    mutable const uint8_t* msg_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<TTextMatch> TIBCustomDataSet::PrepareTextMatch(const QString& text) const
+{
+    return std::make_unique<NativeTextMatch>(*this, columns_, text,
+                                             [this](int row) { return RowMessage(row); });
 }
 
 } // namespace db

@@ -29,6 +29,8 @@ public:
 
     QString CellText(int row, int column) const override;
     bool CellIsNull(int row, int column) const override;
+    // Compares in the rows' native form: the text is turned once into each column's value.
+    std::unique_ptr<TTextMatch> PrepareTextMatch(const QString& text) const override;
 
     // Rows the last non-SELECT statement changed.
     int RowsAffected() const { return rowsAffected_; }
@@ -53,6 +55,10 @@ protected:
     // fields: the rows are then fetched anew as they are needed.
     void ReopenCursor();
 
+    // The held row in the server's message layout; nullptr for a row whose values live elsewhere
+    // (one being edited).
+    virtual const uint8_t* RowMessage(int row) const { return rows_.Row(size_t(row)); }
+
     const std::vector<ColumnInfo>& Columns() const { return columns_; }
     RowBuffer& Rows() { return rows_; }
     const RowBuffer& Rows() const { return rows_; }
@@ -62,6 +68,8 @@ protected:
 private:
     Ref<Firebird::IStatement> statement_;
     Ref<Firebird::IResultSet> cursor_;
+    // One status for every fetch of the cursor: making one costs more than the fetch.
+    std::unique_ptr<Status> fetchStatus_;
     std::vector<ColumnInfo> columns_;
     RowBuffer rows_;
     TIBDatabase* database_ = nullptr;

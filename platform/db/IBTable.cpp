@@ -287,18 +287,25 @@ QByteArray TIBTable::keyOfRow(int row) const
     return keyOfSlot(order_[size_t(row)]);
 }
 
+const uint8_t* TIBTable::RowMessage(int row) const
+{
+    const int slot = order_[size_t(row)];
+    return row == editRow_ || slot == kNewRow ? nullptr : Rows().Row(size_t(slot));
+}
+
+// A new row read while it is being dropped (the controls are told before it goes) is empty.
 QString TIBTable::CellText(int row, int column) const
 {
     if (row == editRow_)
         return edit_[size_t(column)].null ? QString() : edit_[size_t(column)].text;
-    return FieldText(Columns()[size_t(column)], Rows().Row(size_t(order_[size_t(row)])));
+    return RowMessage(row) ? TIBCustomDataSet::CellText(row, column) : QString();
 }
 
 bool TIBTable::CellIsNull(int row, int column) const
 {
     if (row == editRow_)
         return edit_[size_t(column)].null;
-    return ColumnIsNull(Columns()[size_t(column)], Rows().Row(size_t(order_[size_t(row)])));
+    return !RowMessage(row) || TIBCustomDataSet::CellIsNull(row, column);
 }
 
 // ---- editing
@@ -323,13 +330,13 @@ void TIBTable::Edit()
 
 void TIBTable::beginNewRow(int position)
 {
+    NotifyRowInserting(position);
     order_.insert(order_.begin() + position, kNewRow);
     edit_.assign(size_t(FieldCount()), {});
     editRow_ = position;
     modified_ = false;
     SetCurrent(position);
     SetEofBof(false, false);
-    // The new row reads from the edit buffer from here on, before anyone is told of it.
     NotifyRowInserted(position);
     SetState(TDataSetState::dsInsert);
     NotifyScrolled();
@@ -569,16 +576,17 @@ void TIBTable::Delete()
 void TIBTable::removeRow(int row)
 {
     // The current row is valid before anyone is told: the row that followed, else the last.
+    NotifyRowRemoving(row);
     order_.erase(order_.begin() + row);
-    int current = std::min(row, HeldRows() - 1);
+    SetCurrent(std::min(row, HeldRows() - 1));
+    SetEofBof(RecNo() < 0, RecNo() < 0);
+    NotifyRowRemoved(row);
+    // A row that followed may not have been fetched yet (or a control fetched it meanwhile).
+    if (row >= HeldRows() && !AllFetched())
+        FetchMore(1);
+    const int current = std::min(row, HeldRows() - 1);
     SetCurrent(current);
     SetEofBof(current < 0, current < 0);
-    NotifyRowRemoved(row);
-    if (row >= HeldRows() && !AllFetched() && FetchMore(1) > 0) {
-        current = row;
-        SetCurrent(current);
-        SetEofBof(false, false);
-    }
     SetState(TDataSetState::dsBrowse);
     NotifyScrolled();
 }
@@ -595,13 +603,18 @@ void TIBTable::Refresh()
     SetEofBof(true, true);
     NotifyDataSetChanged();
     ReopenCursor();
-    // Back to the row that was current, read as far as it lies; else the first row.
+    // Back to the row that was current, read as far as it lies: one long work, which the user may
+    // give up. Not found, or given up, the first row.
     int found = -1;
-    for (int row = 0; !key.isEmpty() && found < 0; ++row) {
-        if (row >= HeldRows() && FetchMore(row < 64 ? 16 : BufferChunks) == 0)
-            break;
-        if (keyOfRow(row) == key)
-            found = row;
+    try {
+        rtl::LongWork work;
+        for (int row = 0; !key.isEmpty() && found < 0; ++row) {
+            if (row >= HeldRows() && FetchMore(row < 64 ? 16 : BufferChunks) == 0)
+                break;
+            if (keyOfRow(row) == key)
+                found = row;
+        }
+    } catch (const rtl::EAbort&) {
     }
     if (HeldRows() == 0)
         FetchMore(1);

@@ -65,6 +65,7 @@ protected:
     bool InternalFetch() override;
     void InternalClose() override;
     int HeldRows() const override { return int(order_.size()); }
+    const uint8_t* RowMessage(int row) const override;
     int BeforeScroll(int target) override;
 
 private:

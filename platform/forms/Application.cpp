@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Form.h"
+#include "ProgressWindow.h"
 #include "rtl/Busy.h"
 #include "rtl/Exception.h"
 
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -57,6 +59,8 @@ bool Dispatch(const std::function<void()>& handler)
         DepthGuard guard;
         handler();
         return true;
+    } catch (const rtl::EAbort&) {
+        return false; // the user gave the command up: nothing to tell
     } catch (const rtl::Exception& e) {
         error = e.Message();
     } catch (const std::exception& e) {
@@ -66,6 +70,30 @@ bool Dispatch(const std::function<void()>& handler)
     }
     ShowErrorBox(error);
     return false;
+}
+
+namespace {
+
+void dispatchLater(const std::exception_ptr& error, int delay = 0)
+{
+    QTimer::singleShot(delay, QCoreApplication::instance(), [error] {
+        // Not while long work shows its progress window: its events are no place for an error box.
+        if (LongWorkRunning())
+            return dispatchLater(error, 100);
+        Dispatch([error] { std::rethrow_exception(error); });
+    });
+}
+
+} // namespace
+
+void DispatchDeferred(const std::function<void()>& code)
+{
+    try {
+        code();
+    } catch (const rtl::EAbort&) {
+    } catch (...) {
+        dispatchLater(std::current_exception());
+    }
 }
 
 bool RunHandler(const std::function<void()>& handler)
@@ -122,9 +150,11 @@ void TApplication::Initialize(int& argc, char** argv)
     // Only the main window's closing ends the program; hidden windows do not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(MsSansSerif(11));
-    // The wait cursor while a statement runs or many rows are fetched.
+    // The wait cursor while a statement runs or many rows are fetched; the progress window when
+    // that takes a while.
     rtl::SetBusyHooks({[] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
                        [] { QGuiApplication::restoreOverrideCursor(); }});
+    InstallProgressWindow();
     rtl::SetErrorReporter([](const rtl::Exception& e) { ShowErrorBox(e.Message()); });
     endOnRequests();
 }

@@ -25,6 +25,10 @@ namespace forms {
 // Returns true when the handler ran to its end; false when it failed and its error was shown.
 bool Dispatch(const std::function<void()>& handler);
 
+// Runs code that Qt calls from inside its own machinery (an item view asking its model for more
+// rows). An error is not shown there: it reaches the dispatcher once Qt's call has returned.
+void DispatchDeferred(const std::function<void()>& code);
+
 // Runs an event handler that code asked for. Inside a dispatched handler an error propagates to
 // the caller; outside any handler (start-up, tests) it is dispatched. Returns true when it ran to
 // its end.

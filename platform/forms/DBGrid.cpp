@@ -2,11 +2,15 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "ProgressWindow.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <functional>
 
 namespace forms {
 
@@ -24,10 +28,16 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    db::TDataSet* ds = dataSet();
-    if (!ds || !index.isValid() || index.row() >= rows_ || index.column() >= columns_)
+    if (!index.isValid() || !showsRow(index.row()) || index.column() >= columns_)
         return {};
-    return ds->CellText(index.row(), index.column());
+    return dataSet()->CellText(index.row(), index.column());
+}
+
+// While a data set's controls are quiet it may hold fewer rows than the grid shows.
+bool DataSetModel::showsRow(int row) const
+{
+    db::TDataSet* ds = dataSet();
+    return ds && row >= 0 && row < rows_ && row < ds->RecordCount();
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -62,18 +72,23 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     return f;
 }
 
-bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+bool DataSetModel::rowsFollow() const
 {
     db::TDataSet* ds = dataSet();
-    return !parent.isValid() && ds && ds->Active() && columns_ > 0 && !ds->AllFetched();
+    return ds && ds->Active() && columns_ > 0 && !ds->AllFetched();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !announcing_ && rowsFollow() && !dataSet()->Fetching();
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    // A fetch that fails (the server went away) is shown like any other error.
-    Dispatch([this] { dataSet()->FetchMore(TDBGrid::kFetchStep); });
+    // Qt asks from inside its item-view code: a failed fetch is shown once Qt's call has returned.
+    DispatchDeferred([this] { dataSet()->FetchMore(grid_->FetchStep()); });
 }
 
 void DataSetModel::reset()
@@ -84,12 +99,16 @@ void DataSetModel::reset()
     for (int c = 0; c < columns_; ++c)
         widths.push_back(header->sectionSize(c));
     grid_->editor_ = nullptr; // a reset takes every editor away
+    announcing_ = true;
+    inserting_ = removing_ = -1;
+    stale_ = false;
     beginResetModel();
     db::TDataSet* ds = dataSet();
     const bool showing = ds && ds->Active() && ds->FieldCount() > 0;
     columns_ = showing ? ds->FieldCount() : 0;
     rows_ = showing ? ds->RecordCount() : 0;
     endResetModel();
+    announcing_ = false;
     if (int(widths.size()) == columns_)
         for (int c = 0; c < columns_; ++c)
             header->resizeSection(c, widths[size_t(c)]);
@@ -97,47 +116,88 @@ void DataSetModel::reset()
 
 void DataSetModel::rowsAppended(int first, int last)
 {
+    // Rows that came in the middle of an announced change are shown by a reset after it.
+    if (inserting_ >= 0 || removing_ >= 0) {
+        stale_ = true;
+        return;
+    }
     if (columns_ == 0 || first != rows_)
         return reset();
+    const bool outer = !announcing_;
+    announcing_ = true;
     beginInsertRows({}, first, last);
     rows_ = last + 1;
     endInsertRows();
+    announcing_ = !outer;
+}
+
+void DataSetModel::endChange()
+{
+    announcing_ = false;
+    if (std::exchange(stale_, false))
+        reset();
 }
 
 void DataSetModel::currentRowChanged(int oldRow, int newRow)
 {
+    announcing_ = true;
     if (oldRow >= 0 && oldRow < rows_)
         emit headerDataChanged(Qt::Vertical, oldRow, oldRow);
     if (newRow >= 0 && newRow < rows_)
         emit headerDataChanged(Qt::Vertical, newRow, newRow);
+    announcing_ = false;
 }
 
 void DataSetModel::rowChanged(int row)
 {
     if (row >= 0 && row < rows_ && columns_ > 0) {
+        announcing_ = true;
         emit dataChanged(index(row, 0), index(row, columns_ - 1));
         emit headerDataChanged(Qt::Vertical, row, row);
+        announcing_ = false;
     }
+}
+
+// An insert or a removal is announced while the data set is still as it was; when the model and
+// the data set disagree (the controls were quiet meanwhile), the change ends in a reset instead.
+void DataSetModel::rowInserting(int row)
+{
+    db::TDataSet* ds = dataSet();
+    if (columns_ == 0 || !ds || row > rows_ || ds->RecordCount() != rows_ || announcing_)
+        return;
+    announcing_ = true;
+    inserting_ = row;
+    beginInsertRows({}, row, row);
 }
 
 void DataSetModel::rowInserted(int row)
 {
-    db::TDataSet* ds = dataSet();
-    if (columns_ == 0 || !ds || row > rows_ || ds->RecordCount() != rows_ + 1)
+    if (inserting_ != row)
         return reset();
-    beginInsertRows({}, row, row);
     ++rows_;
+    inserting_ = -1;
     endInsertRows();
+    endChange();
+}
+
+void DataSetModel::rowRemoving(int row)
+{
+    db::TDataSet* ds = dataSet();
+    if (columns_ == 0 || !ds || row >= rows_ || ds->RecordCount() != rows_ || announcing_)
+        return;
+    announcing_ = true;
+    removing_ = row;
+    beginRemoveRows({}, row, row);
 }
 
 void DataSetModel::rowRemoved(int row)
 {
-    db::TDataSet* ds = dataSet();
-    if (columns_ == 0 || !ds || row >= rows_ || ds->RecordCount() != rows_ - 1)
+    if (removing_ != row)
         return reset();
-    beginRemoveRows({}, row, row);
     --rows_;
+    removing_ = -1;
     endRemoveRows();
+    endChange();
 }
 
 // ---- GridEditDelegate
@@ -248,6 +308,16 @@ TDBGrid::TDBGrid(QWidget* parent) : TControl<QTableView>(parent), model_(new Dat
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setFixedHeight(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(false);
+
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
+        if (!scrolling_ && model_->rowsFollow() && bar->value() >= heldMaximum_)
+            scrolledPastHeldRows(true);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderToMaximum && model_->rowsFollow())
+            goToLastLater();
+    });
 }
 
 TDBGrid::~TDBGrid() { db::TDataLink::SetDataSource(nullptr); }
@@ -295,12 +365,24 @@ void TDBGrid::EditingChanged()
 }
 
 // Qt moves its current cell off a removed row by itself; the data set has chosen its row already.
+void TDBGrid::RowInserting(int row)
+{
+    following_ = true;
+    model_->rowInserting(row);
+}
+
 void TDBGrid::RowInserted(int row)
 {
     following_ = true;
     model_->rowInserted(row);
     following_ = false;
     showCurrentRow();
+}
+
+void TDBGrid::RowRemoving(int row)
+{
+    following_ = true;
+    model_->rowRemoving(row);
 }
 
 void TDBGrid::RowRemoved(int row)
@@ -310,6 +392,13 @@ void TDBGrid::RowRemoved(int row)
     following_ = false;
     showCurrentRow();
 }
+
+int TDBGrid::rowsShown() const
+{
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+int TDBGrid::FetchStep() const { return std::max(16, rowsShown() + 1); }
 
 bool TDBGrid::writable() const
 {
@@ -399,12 +488,61 @@ void TDBGrid::askAndDelete()
         ds->Delete();
 }
 
+bool TDBGrid::moveByKey(QKeyEvent* event)
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || model_->columnCount() == 0)
+        return false;
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool page =
+        mods == Qt::NoModifier && (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp);
+    std::function<void()> move;
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Home)
+        move = [ds] { ds->First(); };
+    else if (mods == Qt::ControlModifier && event->key() == Qt::Key_End)
+        move = [ds] { ds->Last(); };
+    else if (page)
+        move = [ds, rows = event->key() == Qt::Key_PageDown ? rowsShown() : -rowsShown()] {
+            ds->MoveBy(rows);
+        };
+    else
+        return false;
+    // Text typed into the cell goes to its field first; refused, nothing moves.
+    if (!commitEditor())
+        return true;
+    const int top = verticalScrollBar()->value(), before = ds->RecNo();
+    Dispatch(move);
+    // A page moves the rows shown with the current row, which keeps its place on the screen.
+    if (page && ds->Active() && ds->RecNo() != before) {
+        scrolling_ = true;
+        verticalScrollBar()->setValue(top + ds->RecNo() - before);
+        scrolling_ = false;
+    }
+    return true;
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (!writable())
-        return QTableView::keyPressEvent(event);
+    if (moveByKey(event))
+        return event->accept();
     db::TDataSet* ds = DataSet();
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && ds && ds->Active()) {
+        // The last row held: one row of look-ahead tells whether more follow.
+        const bool last = Dispatch([ds] {
+                              if (!ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1)
+                                  ds->FetchMore(1);
+                          }) &&
+                          ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1;
+        if (last && writable()) {
+            // An untouched new row at the end gets no second one after it.
+            if (!(ds->State() == db::TDataSetState::dsInsert && !ds->Modified()))
+                Dispatch([ds] { ds->Append(); });
+            return event->accept();
+        }
+    }
+    if (!writable())
+        return QTableView::keyPressEvent(event);
     switch (event->key()) {
     case Qt::Key_Insert:
         if (mods == Qt::NoModifier) {
@@ -424,22 +562,6 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
             return event->accept();
         }
         break;
-    case Qt::Key_Down:
-        if (mods == Qt::NoModifier) {
-            // The last row: one row of look-ahead tells whether more follow.
-            const bool last = Dispatch([ds] {
-                                  if (!ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1)
-                                      ds->FetchMore(1);
-                              }) &&
-                              ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1;
-            if (last) {
-                // An untouched new row at the end gets no second one after it.
-                if (!(ds->State() == db::TDataSetState::dsInsert && !ds->Modified()))
-                    Dispatch([ds] { ds->Append(); });
-                return event->accept();
-            }
-        }
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (mods == Qt::NoModifier && currentIndex().isValid() && edit(currentIndex(), EditKeyPressed, event))
@@ -449,6 +571,64 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
         break;
     }
     QTableView::keyPressEvent(event);
+}
+
+// Letters never move the row: in a writable grid they start editing, in a read-only one nothing.
+void TDBGrid::keyboardSearch(const QString&) {}
+
+void TDBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    QScrollBar* bar = verticalScrollBar();
+    heldMaximum_ = bar->maximum();
+    if (model_->rowsFollow() && model_->rowCount() > 0) {
+        scrolling_ = true;
+        bar->setMaximum(heldMaximum_ + 1);
+        scrolling_ = false;
+    }
+}
+
+void TDBGrid::verticalScrollbarValueChanged(int value)
+{
+    // Qt fetches more only at the scroll bar's end, which lies one step beyond the rows held.
+    if (scrolling_ || value < heldMaximum_ || !model_->rowsFollow())
+        return QTableView::verticalScrollbarValueChanged(value);
+    if (!verticalScrollBar()->isSliderDown())
+        scrolledPastHeldRows(false);
+}
+
+void TDBGrid::scrolledPastHeldRows(bool released)
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (released && bar->value() == bar->maximum())
+        return goToLastLater();
+    // The rows beyond those held cannot be shown yet: back to the last ones held while a step is
+    // fetched, then on to where the scroll bar was taken.
+    const int value = bar->value();
+    scrolling_ = true;
+    bar->setValue(heldMaximum_);
+    scrolling_ = false;
+    model_->fetchMore({});
+    updateGeometries();
+    scrolling_ = true;
+    bar->setValue(std::min(value, heldMaximum_));
+    scrolling_ = false;
+}
+
+void TDBGrid::goToLastLater()
+{
+    // From the event loop, as a key would, not from inside the scroll bar's mouse handling.
+    QTimer::singleShot(0, this, [this] {
+        // Not from the events of other long work's progress window, either: after it.
+        if (LongWorkRunning())
+            return goToLastLater();
+        db::TDataSet* ds = DataSet();
+        if (!ds || !ds->Active())
+            return;
+        Dispatch([ds] { ds->Last(); });
+        // Given up, the rows shown go back to the current row.
+        showCurrentRow();
+    });
 }
 
 void TDBGrid::showCurrentRow()

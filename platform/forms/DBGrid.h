@@ -9,6 +9,12 @@
 // the last row appends one, Ctrl+Delete deletes after "Delete record?", Tab and Shift+Tab move
 // between cells, and a new row left untouched is dropped when the focus leaves the grid. Over a
 // read-only data set none of this applies.
+//
+// The keys move as in a classic data-aware grid, through the data set: Ctrl+Home and Ctrl+End are
+// its First and Last (every row fetched), PageUp and PageDown move by the rows the grid shows, and
+// the arrows fetch the next row as they reach the last one. While rows follow that are not fetched
+// yet the scroll bar reaches one step beyond the rows held, so its thumb can be dragged to the
+// end: released there, the grid goes to the last row through Last. Typing letters never searches.
 
 #include "Control.h"
 #include "db/DB.h"
@@ -38,19 +44,31 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-    // Called by the grid's data link.
+    // More rows follow that the data set has not fetched yet.
+    bool rowsFollow() const;
+
+    // Called by the grid's data link. Every change is announced to Qt before and after it.
     void reset();
     void rowsAppended(int first, int last);
     void currentRowChanged(int oldRow, int newRow);
     void rowChanged(int row);
+    void rowInserting(int row);
     void rowInserted(int row);
+    void rowRemoving(int row);
     void rowRemoved(int row);
 
 private:
     db::TDataSet* dataSet() const;
+    bool showsRow(int row) const;
+    void endChange();
     TDBGrid* grid_;
     int rows_ = 0;
     int columns_ = 0;
+    // A change is being announced: Qt's own handlers of the signals may ask for more rows (its
+    // model tester calls fetchMore from every one of them), which must wait until it is over.
+    bool announcing_ = false;
+    int inserting_ = -1, removing_ = -1; // the row of an announced change under way
+    bool stale_ = false;                 // rows came meanwhile: reset when the change is over
 };
 
 // The in-place editor: a line edit whose text goes to the field through the grid, and stays in
@@ -85,15 +103,18 @@ public:
     // no columns.
     QString FirstColumnText() const;
 
-    // Rows fetched per step as the grid scrolls.
-    static constexpr int kFetchStep = 256;
-
     // The in-place editor, while one is open.
     QLineEdit* Editor() const;
+
+    // Rows fetched per step as the grid scrolls: what the grid shows, and one more.
+    int FetchStep() const;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+    void updateGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
     void focusOutEvent(QFocusEvent* event) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -108,7 +129,9 @@ private:
     void RowsAppended(int first, int last) override;
     void RecordChanged() override;
     void EditingChanged() override;
+    void RowInserting(int row) override;
     void RowInserted(int row) override;
+    void RowRemoving(int row) override;
     void RowRemoved(int row) override;
     void UpdateData() override;
     void FocusControl(int fieldIndex) override;
@@ -124,12 +147,20 @@ private:
     // The focus went from the grid (or its editor) to another control of the window.
     void focusLeftGrid();
     void askAndDelete();
+    // The keys that move the current row through the data set; false for any other key.
+    bool moveByKey(QKeyEvent* event);
+    int rowsShown() const;
+    // The thumb left beyond the rows held: fetch a step, or everything when it is at the end.
+    void scrolledPastHeldRows(bool released);
+    void goToLastLater();
 
     DataSetModel* model_;
     QPointer<QLineEdit> editor_;
     int editorColumn_ = -1;
     int shownRow_ = -1;
     bool following_ = false; // the grid is moving to the data set's row: do not move it back
+    int heldMaximum_ = 0;    // the scroll bar's end over the rows held
+    bool scrolling_ = false; // the grid sets the scroll bar itself
 };
 
 } // namespace forms

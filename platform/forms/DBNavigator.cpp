@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "Dialogs.h"
-#include "rtl/Exception.h"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -222,15 +221,11 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const
 
 void TDBNavigator::updateButtons()
 {
-    // Whether the current row is the last needs one row of look-ahead; a failure here shows
-    // with the next action that reads.
+    // Whether the current row is the last needs one row of look-ahead. The buttons follow the data
+    // set from inside other controls' work (the grid's, Qt's): a failure is shown once that is over.
     db::TDataSet* ds = DataSet();
-    if (ds && ds->Active() && !ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1) {
-        try {
-            ds->FetchMore(1);
-        } catch (const rtl::Exception&) {
-        }
-    }
+    if (ds && ds->Active() && !ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1)
+        DispatchDeferred([ds] { ds->FetchMore(1); });
     for (int i = 0; i < 10; ++i)
         buttons_[i]->setEnabled(ButtonEnabled(TNavigateBtn(i)));
 }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -164,5 +165,7 @@ void MessageDlgSetNextAnswer(TModalResult result) { nextAnswers().push_back(resu
 const std::vector<MessageDlgRecord>& MessageDlgHistory() { return history(); }
 
 void MessageDlgClearHistory() { history().clear(); }
+
+void Beep() { QApplication::beep(); }
 
 } // namespace forms

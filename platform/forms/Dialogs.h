@@ -58,6 +58,9 @@ private:
 // helpCtx is accepted and ignored: there is no help file.
 TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
 
+// The system's beep.
+void Beep();
+
 // For tests: the next MessageDlg returns result at once, without showing anything. Several calls
 // queue answers for as many dialogs.
 void MessageDlgSetNextAnswer(TModalResult result);

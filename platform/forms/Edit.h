@@ -14,6 +14,15 @@ public:
 
     QString Text() const { return text(); }
     void SetText(const QString& value) { setText(value); }
+
+    // Colours the box pale red until its text changes (a search found nothing for it).
+    void MarkUntilChanged();
+    void ClearMark();
+    bool Marked() const { return marked_; }
+
+private:
+    bool marked_ = false;
+    QPalette unmarked_;
 };
 
 } // namespace forms

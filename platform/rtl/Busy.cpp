@@ -3,21 +3,50 @@
 namespace rtl {
 
 namespace {
-BusyHooks hooks;
-}
+BusyHooks busyHooks;
+LongWorkHooks longWorkHooks;
+} // namespace
 
-void SetBusyHooks(BusyHooks h) { hooks = h; }
+void SetBusyHooks(BusyHooks h) { busyHooks = h; }
 
 BusyScope::BusyScope()
 {
-    if (hooks.begin)
-        hooks.begin();
+    if (busyHooks.begin)
+        busyHooks.begin();
 }
 
 BusyScope::~BusyScope()
 {
-    if (hooks.end)
-        hooks.end();
+    if (busyHooks.end)
+        busyHooks.end();
+}
+
+void SetLongWorkHooks(LongWorkHooks h) { longWorkHooks = h; }
+
+LongWork::LongWork()
+{
+    if (longWorkHooks.begin)
+        longWorkHooks.begin();
+}
+
+LongWork::~LongWork()
+{
+    if (longWorkHooks.end)
+        longWorkHooks.end();
+}
+
+namespace {
+unsigned long long giveUps = 0;
+}
+
+unsigned long long LongWork::GiveUps() { return giveUps; }
+
+bool LongWork::report(long long done)
+{
+    if (!longWorkHooks.progress || longWorkHooks.progress(done))
+        return true;
+    ++giveUps;
+    return false;
 }
 
 } // namespace rtl

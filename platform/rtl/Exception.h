@@ -29,6 +29,13 @@ class EConvertError : public Exception {
     using Exception::Exception;
 };
 
+// A command the user gave up (a long fetch cancelled): it ends like any error, but the dispatcher
+// shows nothing.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
 // Where an error that cannot travel up to an event handler is reported (a failed commit while the
 // program ends). The form layer points it at the default error box; until then it goes to stderr.
 using ErrorReporter = std::function<void(const Exception&)>;

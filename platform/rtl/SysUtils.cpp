@@ -151,6 +151,72 @@ bool parseFormatted(const QString& text, qsizetype& pos, const std::vector<Forma
     return true;
 }
 
+// A format whose every field shows once, the year in four digits, and whose numbers are each
+// followed by a non-digit or end it: then each value has a text of its own, read back exactly.
+bool uniqueFormat(const std::vector<FormatToken>& tokens, const QString& letters)
+{
+    QString seen;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const FormatToken& t = tokens[k];
+        if (t.letter.isNull())
+            continue;
+        const QChar letter = t.letter == QLatin1Char('h') ? QLatin1Char('H') : t.letter;
+        if (!letters.contains(letter) || seen.contains(letter) ||
+            (letter == QLatin1Char('y') && t.count <= 2))
+            return false;
+        seen += letter;
+        if (k + 1 < tokens.size() && (!tokens[k + 1].letter.isNull() || tokens[k + 1].literal.isEmpty() ||
+                                      tokens[k + 1].literal[0].isDigit()))
+            return false;
+    }
+    return seen.size() == letters.size();
+}
+
+// Reads `tokens` from `text` at `pos` exactly as appendFormatted writes them.
+bool parseExactly(const QString& text, qsizetype& pos, const std::vector<FormatToken>& tokens,
+                  DateTimeParts& p)
+{
+    for (const FormatToken& t : tokens) {
+        if (t.letter.isNull()) {
+            if (!QStringView(text).mid(pos).startsWith(t.literal))
+                return false;
+            pos += t.literal.size();
+            continue;
+        }
+        int value = 0, digits = 0;
+        while (pos < text.size() && digits < 9 && text[pos] >= QLatin1Char('0') &&
+               text[pos] <= QLatin1Char('9')) {
+            value = value * 10 + (text[pos].unicode() - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits < (t.count >= 2 ? 2 : 1) || (t.letter == QLatin1Char('y') && digits < 4))
+            return false;
+        switch (t.letter.unicode()) {
+        case 'y':
+            p.year = value;
+            break;
+        case 'M':
+            p.month = value;
+            break;
+        case 'd':
+            p.day = value;
+            break;
+        case 'H':
+        case 'h':
+            p.hour = value;
+            break;
+        case 'm':
+            p.minute = value;
+            break;
+        case 's':
+            p.second = value;
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TFormatSettings& FormatSettings()
@@ -222,6 +288,31 @@ QString DateTimeToStr(const DateTimeParts& parts)
 }
 
 QString DateTimeToStr(TDateTime value) { return DateTimeToStr(DecodeDateTime(value)); }
+
+bool DateTimeTextIsUnique()
+{
+    const CompiledFormats& f = compiled();
+    return uniqueFormat(f.dateTokens, QStringLiteral("yMd")) &&
+           uniqueFormat(f.timeTokens, QStringLiteral("Hms"));
+}
+
+bool ParseDateTimeTextExactly(const QString& text, DateTimeParts& parts)
+{
+    const CompiledFormats& f = compiled();
+    DateTimeParts p;
+    qsizetype pos = 0;
+    if (!parseExactly(text, pos, f.dateTokens, p))
+        return false;
+    if (pos < text.size()) {
+        if (text[pos] != QLatin1Char(' '))
+            return false;
+        ++pos;
+        if (!parseExactly(text, pos, f.timeTokens, p) || pos != text.size())
+            return false;
+    }
+    parts = p;
+    return true;
+}
 
 TDateTime StrToDateTime(const QString& text)
 {

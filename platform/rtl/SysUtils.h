@@ -40,6 +40,15 @@ QString DateTimeToStr(const DateTimeParts& parts);
 // Appends the same text to `out`; the fast path used when whole columns are turned into text.
 void AppendDateTimeText(QString& out, const DateTimeParts& parts);
 
+// Date-time text read back exactly as AppendDateTimeText writes it, for comparing many values with
+// one text without writing each. DateTimeTextIsUnique() holds when the regional formats give each
+// date and time (to the second) a text of its own: a four-digit year, day, month, hours, minutes
+// and seconds once each, every number followed by a non-digit or ending its format. Then
+// ParseDateTimeTextExactly finds the parts of the one value that `text` is the text of, when it
+// is one's (hours, minutes and seconds zero for a date alone); the parts are not checked further.
+bool DateTimeTextIsUnique();
+bool ParseDateTimeTextExactly(const QString& text, DateTimeParts& parts);
+
 // The inverse of DateTimeToStr: a date in the short date format, optionally followed by a time
 // in the long time format (seconds may be left out). Throws EConvertError.
 TDateTime StrToDateTime(const QString& text);

@@ -8,6 +8,7 @@
 #include "Unit3.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
+#include "forms/ProgressWindow.h"
 #include "rtl/SysUtils.h"
 
 #include <QtTest>
@@ -21,6 +22,7 @@ struct RunningProgram {
         // As the application object does: errors that reach no handler go to the box too.
         rtl::SetErrorReporter([](const rtl::Exception& e) { forms::ShowErrorBox(e.Message()); });
         forms::MessageDlgClearHistory();
+        forms::InstallProgressWindow();
         CreateProgram();
     }
     ~RunningProgram()
@@ -30,6 +32,8 @@ struct RunningProgram {
         rtl::SetErrorReporter({});
         rtl::SetFixedNow(-1);
         rtl::FormatSettings() = {};
+        forms::SetProgressWindowDelay(-1);
+        forms::GiveUpNextLongWorkAfter(-1);
         CurrentTable.clear();
         CurrentKeyField.clear();
         SelectedKey.clear();

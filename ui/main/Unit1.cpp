@@ -309,23 +309,34 @@ void TForm1::Button13Click()
     const QString text = Edit1->Text();
     bool matched = false;
     db::TIBQuery* q = DataModule3->IBQuery1;
-    q->First();
-    // The grid follows once, when the search has ended.
+    // The grid follows once, when the search has ended. Given up while the rows are fetched, the
+    // search leaves the row where it was.
     TWaitCursor wait;
     db::QuietControls quiet(*q);
-    q->FetchAll();
+    db::KeepRowIfGivenUp keep(*q);
     q->First();
+    q->FetchAll();
     if (q->IsEmpty())
         return;
+    // The rows are compared as they are held: the search text is turned once into what each
+    // field would have to hold for its text to be the search text.
+    const auto searchText = q->PrepareTextMatch(text);
     const int n = q->RecordCount();
     const int fields = q->FieldCount();
     for (int i = 0; i < n; ++i) {
         for (int f = 0; f < fields; ++f)
-            if (q->Fields(f)->AsString() == text)
+            if (searchText->Matches(q->Fields(f)))
                 matched = true;
         if (matched)
             break;
         q->Next();
+    }
+    // Nothing found leaves the last row current; the search box says so until its text changes.
+    if (matched) {
+        Edit1->ClearMark();
+    } else {
+        Edit1->MarkUntilChanged();
+        Beep();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "db/Firebird.h"
 #include "db/IBDatabase.h"
 #include "db/IBQuery.h"
+#include "rtl/Busy.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -34,6 +35,11 @@ private slots:
     void closeTwiceDoesNothing();
     void nonSelectLeavesOpenWithoutFields();
     void fetchesAsNeeded();
+    void moveBy_data();
+    void moveBy();
+    void givingUpKeepsRowsAndCurrentRow();
+    void fetchFailsAtFirstRow();
+    void fetchFailsLater();
     void navigation();
     void fieldByNameMissing();
     void closedDataSet();
@@ -44,6 +50,7 @@ private slots:
 
 private:
     QStringList select(const QString& sql);
+    TIBQuery* numbers(int count, const QString& failAt = {});
     std::unique_ptr<TestShop> shop_;
     std::unique_ptr<TDataModule3> dm_;
 };
@@ -267,6 +274,120 @@ void TestDataSet::fetchesAsNeeded()
     QCOMPARE(q->RecordCount(), 2500);
     QVERIFY(q->AllFetched());
     QCOMPARE(q->RecNo(), 1500);
+}
+
+// `count` rows 0, 1, ... of a fresh table; with `failAt`, the server fails the fetch of the row
+// whose number it is (its text does not fit the column it is cast to).
+TIBQuery* TestDataSet::numbers(int count, const QString& failAt)
+{
+    shop_->exec({"create table sok (n integer, t varchar(10))"});
+    shop_->exec({QString("insert into sok select first %1 row_number() over () - 1, 'x' from rdb$fields a, "
+                         "rdb$fields b")
+                     .arg(count)});
+    if (!failAt.isEmpty())
+        shop_->exec({"update sok set t = 'túl hosszú' where n = " + failAt});
+    TIBQuery* q = dm_->IBQuery1;
+    q->SQL()->Assign({"select n, cast(t as char(3)) from sok order by n"});
+    return q;
+}
+
+void TestDataSet::moveBy_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("eof");
+    QTest::addColumn<bool>("bof");
+    QTest::newRow("a page down, fetching") << 0 << 40 << 40 << false << false;
+    QTest::newRow("past the end") << 100 << 5000 << 2499 << true << false;
+    QTest::newRow("onto the last row") << 2400 << 99 << 2499 << false << false;
+    QTest::newRow("a page up") << 100 << -40 << 60 << false << false;
+    QTest::newRow("before the start") << 10 << -5000 << 0 << false << true;
+}
+
+void TestDataSet::moveBy()
+{
+    QFETCH(int, from);
+    QFETCH(int, distance);
+    QFETCH(int, to);
+    QFETCH(bool, eof);
+    QFETCH(bool, bof);
+    TIBQuery* q = numbers(2500);
+    q->Open();
+    q->SetRecNo(from);
+    q->MoveBy(distance);
+    QCOMPARE(q->RecNo(), to);
+    QCOMPARE(q->Fields(0)->AsInteger(), to);
+    QCOMPARE(q->Eof(), eof);
+    QCOMPARE(q->Bof(), bof);
+}
+
+namespace {
+long long giveUpAt = -1;
+bool giveUpProgress(long long done) { return giveUpAt < 0 || done < giveUpAt; }
+} // namespace
+
+void TestDataSet::givingUpKeepsRowsAndCurrentRow()
+{
+    TIBQuery* q = numbers(2500);
+    q->Open();
+    q->SetRecNo(5);
+    rtl::SetLongWorkHooks({nullptr, giveUpProgress, nullptr});
+    giveUpAt = 1000;
+    QVERIFY_THROWS_EXCEPTION(rtl::EAbort, q->Last());
+    giveUpAt = -1;
+    rtl::SetLongWorkHooks({});
+    QVERIFY2(q->RecordCount() >= 1000 && q->RecordCount() < 1100,
+             qPrintable(QString::number(q->RecordCount())));
+    QVERIFY(!q->AllFetched());
+    QCOMPARE(q->RecNo(), 5);
+    // The cursor goes on where it stopped.
+    q->Last();
+    QCOMPARE(q->RecordCount(), 2500);
+    QCOMPARE(q->Fields(0)->AsInteger(), 2499);
+    QCOMPARE(q->CellText(1500, 0), QString("1500"));
+}
+
+void TestDataSet::fetchFailsAtFirstRow()
+{
+    TIBQuery* q = numbers(10, "0");
+    try {
+        q->Open();
+        QFAIL("opened");
+    } catch (const EIBError& e) {
+        QVERIFY2(e.Message().contains("string right truncation"), qPrintable(e.Message()));
+    }
+    QVERIFY(!q->Active());
+    QCOMPARE(q->FieldCount(), 0);
+    try {
+        q->First();
+        QFAIL("moved");
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.Message(), QString("Cannot perform this operation on a closed dataset"));
+    }
+    // The statement is fine to run again once its data is.
+    shop_->exec({"update sok set t = 'x'"});
+    q->Open();
+    QCOMPARE(q->Fields(1)->AsString(), QString("x  "));
+}
+
+void TestDataSet::fetchFailsLater()
+{
+    TIBQuery* q = numbers(1500, "1200");
+    q->Open();
+    q->SetRecNo(3);
+    QVERIFY_THROWS_EXCEPTION(EIBError, q->Last());
+    // The result ends before the row that failed; nothing asks the server again.
+    QCOMPARE(q->RecordCount(), 1200);
+    QVERIFY(q->AllFetched());
+    QCOMPARE(q->RecNo(), 3);
+    q->Last();
+    QCOMPARE(q->RecNo(), 1199);
+    QCOMPARE(q->FetchMore(10), 0);
+    q->Close();
+    q->Open();
+    QVERIFY_THROWS_EXCEPTION(EIBError, q->FetchAll());
+    QCOMPARE(q->RecordCount(), 1200);
 }
 
 void TestDataSet::navigation()

@@ -1,0 +1,42 @@
+#pragma once
+// The progress window of long work (rtl::LongWork, such as fetching the rest of a result). Once
+// the work has run half a second a small modal window shows "Sorok betöltése…" with the rows read
+// so far and a "Mégse" button; Mégse, Esc and the close box give the work up. It is brought up to
+// date at most ten times a second. While it is shown the other windows take no input and no
+// socket is read, so nothing can start on the data meanwhile; only the window's own events and
+// timers run.
+
+#include <QDialog>
+
+class QLabel;
+
+namespace forms {
+
+class TProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TProgressWindow(QWidget* parent);
+    void SetCount(long long rows);
+    bool GivenUp() const { return givenUp_; }
+
+protected:
+    // Esc and the close box give up; the window goes when the work has stopped.
+    void reject() override { givenUp_ = true; }
+
+private:
+    QLabel* label_;
+    bool givenUp_ = false;
+};
+
+// Points rtl's long-work hooks at the progress window (the application object does it).
+void InstallProgressWindow();
+
+// Long work is running now.
+bool LongWorkRunning();
+
+// For tests: the next long work is given up once it has read `rows`, as if Mégse were pressed.
+void GiveUpNextLongWorkAfter(long long rows);
+// For tests: how long work runs before the window appears (500 ms unless set; negative restores).
+void SetProgressWindowDelay(int milliseconds);
+
+} // namespace forms
