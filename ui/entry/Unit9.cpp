@@ -105,8 +105,9 @@ void TForm9::TakeRentalStart()
     Label6->SetCaption(RentalStart);
 }
 
-// The rental starts when it is recorded, and customers, films and prices added during the day can
-// be picked: the start is taken and the lists are read again at every showing.
+// A rental starts when its window is shown, not when the program started, and customers, films
+// and prices added during the day can be picked: the start is taken and the lists are read again
+// at every showing.
 void TForm9::FormShow()
 {
     TakeRentalStart();

@@ -207,7 +207,7 @@ void TForm1::Button10Click()
 // ---- Record commands
 
 // Names that go into a statement's text come from the program's own tables and keys only.
-QString TForm1::ProgramName(const QString& name)
+QString TForm1::CheckOwnTableOrColumnName(const QString& name)
 {
     static const QStringList names = {"filmek", "tagok", "fkategoria", "penzugy", "kolcsonzes",
                                       "find",   "tind",  "fkatind",    "pind",    "kind"};
@@ -278,8 +278,9 @@ void TForm1::Button9Click()
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add(QStringLiteral("DELETE FROM ") + ProgramName(CurrentTable));
-    q->SQL()->Add(QStringLiteral("WHERE ") + ProgramName(CurrentKeyField) + QStringLiteral(" = :key"));
+    q->SQL()->Add(QStringLiteral("DELETE FROM ") + CheckOwnTableOrColumnName(CurrentTable));
+    q->SQL()->Add(QStringLiteral("WHERE ") + CheckOwnTableOrColumnName(CurrentKeyField) +
+                  QStringLiteral(" = :key"));
     q->ParamByName(QStringLiteral("key"))->SetAsString(SelectedKey);
     q->Open();
     if (TButton* view = ViewButtonOf(CurrentTable))
@@ -293,7 +294,7 @@ void TForm1::Button14Click()
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add(QStringLiteral("UPDATE ") + ProgramName(CurrentTable));
+    q->SQL()->Add(QStringLiteral("UPDATE ") + CheckOwnTableOrColumnName(CurrentTable));
     q->SQL()->Add(QStringLiteral("SET visszahozva = :stamp"));
     q->SQL()->Add(QStringLiteral("WHERE kind = :key AND visszahozva IS NULL"));
     q->ParamByName(QStringLiteral("stamp"))->SetAsString(stamp);
