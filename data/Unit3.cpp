@@ -15,7 +15,8 @@ TDataModule3::TDataModule3()
 
     const ConnectionSettings settings = ConnectionSettings::Load();
     IBDatabase1->DatabaseName = settings.databaseName;
-    // An empty password is not sent (the embedded engine needs none).
+    // The password goes in as set, empty or not: the connection leaves an empty one out of its
+    // attachment, as the embedded engine needs none.
     IBDatabase1->Params = {QStringLiteral("user_name=") + settings.userName,
                            QStringLiteral("password=") + settings.password};
     IBDatabase1->SQLDialect = 1;

@@ -3,12 +3,11 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "ProgressWindow.h"
-#include "rtl/Busy.h"
+#include "WaitCursor.h"
 #include "rtl/Exception.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -152,8 +151,7 @@ void TApplication::Initialize(int& argc, char** argv)
     QApplication::setFont(MsSansSerif(11));
     // The wait cursor while a statement runs or many rows are fetched; the progress window when
     // that takes a while.
-    rtl::SetBusyHooks({[] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
-                       [] { QGuiApplication::restoreOverrideCursor(); }});
+    InstallWaitCursor();
     InstallProgressWindow();
     rtl::SetErrorReporter([](const rtl::Exception& e) { ShowErrorBox(e.Message()); });
     endOnRequests();

@@ -484,7 +484,7 @@ void TDBGrid::askAndDelete()
     db::TDataSet* ds = DataSet();
     if (ds->IsEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbOK, mbCancel}, 0) == mrOk)
+    if (AskDeleteRecord())
         ds->Delete();
 }
 

@@ -244,7 +244,7 @@ void TDBNavigator::act(TNavigateBtn button)
     case nbLast: ds->Last(); break;
     case nbInsert: ds->Insert(); break;
     case nbDelete:
-        if (!ConfirmDelete || MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbOK, mbCancel}, 0) == mrOk)
+        if (!ConfirmDelete || AskDeleteRecord())
             ds->Delete();
         break;
     case nbEdit: ds->Edit(); break;

@@ -160,6 +160,11 @@ TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons but
     return cancel ? results[cancel] : mrCancel;
 }
 
+bool AskDeleteRecord()
+{
+    return MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+}
+
 void MessageDlgSetNextAnswer(TModalResult result) { nextAnswers().push_back(result); }
 
 const std::vector<MessageDlgRecord>& MessageDlgHistory() { return history(); }

@@ -58,6 +58,10 @@ private:
 // helpCtx is accepted and ignored: there is no help file.
 TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
 
+// The platform's own question before a data-aware control deletes a record: "Delete record?" with
+// OK (the default) and Cancel. True when the user chose OK.
+bool AskDeleteRecord();
+
 // The system's beep.
 void Beep();
 

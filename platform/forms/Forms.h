@@ -7,6 +7,7 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "Label.h"
+#include "Layout.h"
 #include "Menu.h"
 #include "ModalResult.h"
 #include "Panel.h"

@@ -5,8 +5,10 @@
 
 namespace forms {
 
-TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-
-TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+void InstallWaitCursor()
+{
+    rtl::SetBusyHooks({[] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
+                       [] { QGuiApplication::restoreOverrideCursor(); }});
+}
 
 } // namespace forms

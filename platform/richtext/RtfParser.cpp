@@ -55,8 +55,7 @@ QString sanitized(const QString& text)
 
 } // namespace
 
-enum class RtfParser::Keyword {
-    // character formatting
+enum class RtfParser::CharacterWord {
     Bold,
     Italic,
     Underline,
@@ -71,7 +70,9 @@ enum class RtfParser::Keyword {
     Sub,
     NoSuperSub,
     Plain,
-    // paragraph formatting
+};
+
+enum class RtfParser::ParagraphWord {
     Pard,
     AlignLeft,
     AlignCenter,
@@ -83,76 +84,61 @@ enum class RtfParser::Keyword {
     SpaceBefore,
     SpaceAfter,
     TabStop,
-    // text
-    Par,
-    Line,
-    Tab,
-    Unicode,
-    UnicodeSkip,
-    // document
-    Ansi,
-    AnsiCodePage,
-    Mac,
-    Pc,
-    Pca,
-    DefaultFont,
-    // font and colour tables
-    FontTable,
-    Charset,
-    FontCodePage,
-    ColorTable,
-    Red,
-    Green,
-    Blue,
-    // destinations
-    Skip,
-    UnicodePair,
-    UnicodeText,
-    // a single character
-    Char,
 };
 
-void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
+enum class RtfParser::TextWord { Par, Unicode, UnicodeSkip };
+
+enum class RtfParser::DocumentWord { Ansi, AnsiCodePage, Mac, Pc, Pca, DefaultFont };
+
+enum class RtfParser::TableWord { Charset, FontCodePage, Red, Green, Blue };
+
+enum class RtfParser::DestinationWord { FontTable, ColorTable, Skip, UnicodePair, UnicodeText };
+
+const std::unordered_map<std::string_view, RtfParser::WordMeaning>& RtfParser::wordMeanings()
 {
-    using K = Keyword;
+    using C = CharacterWord;
+    using P = ParagraphWord;
+    using T = TextWord;
+    using Ch = Character;
+    using Doc = DocumentWord;
+    using Tbl = TableWord;
+    using Dest = DestinationWord;
     // clang-format off
-    static const std::unordered_map<std::string_view, std::pair<K, char16_t>> keywords = [] {
-        std::unordered_map<std::string_view, std::pair<K, char16_t>> m = {
-            {"b", {K::Bold, 0}}, {"i", {K::Italic, 0}}, {"strike", {K::Strike, 0}}, {"striked", {K::Strike, 0}},
-            {"ulnone", {K::UnderlineNone, 0}}, {"fs", {K::FontSize, 0}}, {"f", {K::Font, 0}},
-            {"cf", {K::Color, 0}}, {"highlight", {K::Highlight, 0}}, {"cb", {K::Highlight, 0}},
-            {"v", {K::Hidden, 0}}, {"super", {K::Super, 0}}, {"up", {K::Super, 0}}, {"sub", {K::Sub, 0}},
-            {"dn", {K::Sub, 0}}, {"nosupersub", {K::NoSuperSub, 0}}, {"plain", {K::Plain, 0}},
+    static const std::unordered_map<std::string_view, WordMeaning> meanings = [] {
+        std::unordered_map<std::string_view, WordMeaning> m = {
+            {"b", C::Bold}, {"i", C::Italic}, {"strike", C::Strike}, {"striked", C::Strike},
+            {"ulnone", C::UnderlineNone}, {"fs", C::FontSize}, {"f", C::Font}, {"cf", C::Color},
+            {"highlight", C::Highlight}, {"cb", C::Highlight}, {"v", C::Hidden}, {"super", C::Super},
+            {"up", C::Super}, {"sub", C::Sub}, {"dn", C::Sub}, {"nosupersub", C::NoSuperSub},
+            {"plain", C::Plain},
 
-            {"pard", {K::Pard, 0}}, {"ql", {K::AlignLeft, 0}}, {"qc", {K::AlignCenter, 0}},
-            {"qr", {K::AlignRight, 0}}, {"qj", {K::AlignJustify, 0}}, {"qd", {K::AlignJustify, 0}},
-            {"li", {K::LeftIndent, 0}}, {"lin", {K::LeftIndent, 0}}, {"ri", {K::RightIndent, 0}},
-            {"rin", {K::RightIndent, 0}}, {"fi", {K::FirstIndent, 0}}, {"sb", {K::SpaceBefore, 0}},
-            {"sa", {K::SpaceAfter, 0}}, {"tx", {K::TabStop, 0}},
+            {"pard", P::Pard}, {"ql", P::AlignLeft}, {"qc", P::AlignCenter}, {"qr", P::AlignRight},
+            {"qj", P::AlignJustify}, {"qd", P::AlignJustify}, {"li", P::LeftIndent}, {"lin", P::LeftIndent},
+            {"ri", P::RightIndent}, {"rin", P::RightIndent}, {"fi", P::FirstIndent}, {"sb", P::SpaceBefore},
+            {"sa", P::SpaceAfter}, {"tx", P::TabStop},
 
-            {"par", {K::Par, 0}}, {"page", {K::Par, 0}}, {"sect", {K::Par, 0}}, {"row", {K::Par, 0}},
-            {"line", {K::Line, 0}}, {"tab", {K::Tab, 0}}, {"cell", {K::Tab, 0}}, {"u", {K::Unicode, 0}},
-            {"uc", {K::UnicodeSkip, 0}},
+            {"par", T::Par}, {"page", T::Par}, {"sect", T::Par}, {"row", T::Par}, {"u", T::Unicode},
+            {"uc", T::UnicodeSkip},
 
-            {"ansi", {K::Ansi, 0}}, {"ansicpg", {K::AnsiCodePage, 0}}, {"mac", {K::Mac, 0}},
-            {"pc", {K::Pc, 0}}, {"pca", {K::Pca, 0}}, {"deff", {K::DefaultFont, 0}},
+            {"line", Ch(QChar::LineSeparator)}, {"tab", Ch('\t')}, {"cell", Ch('\t')},
+            {"bullet", Ch(0x2022)}, {"emdash", Ch(0x2014)}, {"endash", Ch(0x2013)}, {"emspace", Ch(0x2003)},
+            {"enspace", Ch(0x2002)}, {"qmspace", Ch(0x2005)}, {"lquote", Ch(0x2018)}, {"rquote", Ch(0x2019)},
+            {"ldblquote", Ch(0x201c)}, {"rdblquote", Ch(0x201d)}, {"zwj", Ch(0x200d)}, {"zwnj", Ch(0x200c)},
+            {"ltrmark", Ch(0x200e)}, {"rtlmark", Ch(0x200f)},
 
-            {"fonttbl", {K::FontTable, 0}}, {"fcharset", {K::Charset, 0}}, {"cpg", {K::FontCodePage, 0}},
-            {"colortbl", {K::ColorTable, 0}}, {"red", {K::Red, 0}}, {"green", {K::Green, 0}},
-            {"blue", {K::Blue, 0}},
+            {"ansi", Doc::Ansi}, {"ansicpg", Doc::AnsiCodePage}, {"mac", Doc::Mac}, {"pc", Doc::Pc},
+            {"pca", Doc::Pca}, {"deff", Doc::DefaultFont},
 
-            {"upr", {K::UnicodePair, 0}}, {"ud", {K::UnicodeText, 0}},
+            {"fcharset", Tbl::Charset}, {"cpg", Tbl::FontCodePage}, {"red", Tbl::Red}, {"green", Tbl::Green},
+            {"blue", Tbl::Blue},
 
-            {"bullet", {K::Char, 0x2022}}, {"emdash", {K::Char, 0x2014}}, {"endash", {K::Char, 0x2013}},
-            {"emspace", {K::Char, 0x2003}}, {"enspace", {K::Char, 0x2002}}, {"qmspace", {K::Char, 0x2005}},
-            {"lquote", {K::Char, 0x2018}}, {"rquote", {K::Char, 0x2019}}, {"ldblquote", {K::Char, 0x201c}},
-            {"rdblquote", {K::Char, 0x201d}}, {"zwj", {K::Char, 0x200d}}, {"zwnj", {K::Char, 0x200c}},
-            {"ltrmark", {K::Char, 0x200e}}, {"rtlmark", {K::Char, 0x200f}},
+            {"fonttbl", Dest::FontTable}, {"colortbl", Dest::ColorTable}, {"upr", Dest::UnicodePair},
+            {"ud", Dest::UnicodeText},
         };
         for (std::string_view w : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
                                    "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
                                    "ululdbwave", "ulw", "ulwave"})
-            m.emplace(w, std::pair{K::Underline, char16_t(0)});
+            m.emplace(w, C::Underline);
         // Destinations whose content is not part of the text; each hides its whole group.
         for (std::string_view w : {"stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf",
                                    "footer", "footerl", "footerr", "footerf", "object", "objdata", "footnote",
@@ -165,11 +151,15 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
                                    "fchars", "lchars", "falt", "panose", "title", "author", "operator",
                                    "subject", "keywords", "doccomm", "company", "category", "manager",
                                    "hlinkbase"})
-            m.emplace(w, std::pair{K::Skip, char16_t(0)});
+            m.emplace(w, Dest::Skip);
         return m;
     }();
     // clang-format on
+    return meanings;
+}
 
+void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
+{
     if (word == "bin") {
         // Raw bytes follow; they may hold braces and backslashes, so they are stepped over whole.
         const qsizetype count = hasParam ? std::max(param, 0) : 0;
@@ -179,118 +169,124 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
     }
     if (consumeFallback())
         return;
-
-    GroupState& g = top();
-    const auto it = keywords.find(word);
-    if (it == keywords.end())
+    const auto& meanings = wordMeanings();
+    const auto it = meanings.find(word);
+    if (it == meanings.end())
         return;
+    std::visit([this, p = Param{hasParam, param}](auto meaning) { apply(meaning, p); }, it->second);
+}
 
-    const bool on = !hasParam || param != 0;
-    const bool body = g.destination == Destination::Body;
+void RtfParser::apply(CharacterWord word, Param p)
+{
+    GroupState& g = top();
     CharState& c = g.chars;
-    ParaState& p = g.para;
-
-    switch (it->second.first) {
-    case K::Bold:
-        c.bold = on;
+    switch (word) {
+    case CharacterWord::Bold:
+        c.bold = p.on();
         break;
-    case K::Italic:
-        c.italic = on;
+    case CharacterWord::Italic:
+        c.italic = p.on();
         break;
-    case K::Underline:
-        c.underline = on;
+    case CharacterWord::Underline:
+        c.underline = p.on();
         break;
-    case K::UnderlineNone:
+    case CharacterWord::UnderlineNone:
         c.underline = false;
         break;
-    case K::Strike:
-        c.strike = on;
+    case CharacterWord::Strike:
+        c.strike = p.on();
         break;
-    case K::FontSize:
-        c.halfPoints = hasParam ? std::clamp(param, 1, kMaxHalfPoints) : 24;
+    case CharacterWord::FontSize:
+        c.halfPoints = p.given ? std::clamp(p.value, 1, kMaxHalfPoints) : 24;
         break;
-    case K::Font:
+    case CharacterWord::Font:
+        // In the font table \f starts the next entry.
         if (g.destination == Destination::FontTable) {
             finishFontEntry();
-            entryFont_ = param;
-        } else if (hasParam) {
-            c.font = param;
+            entryFont_ = p.value;
+        } else if (p.given) {
+            c.font = p.value;
         }
         break;
-    case K::Color:
-        c.color = hasParam ? param : 0;
+    case CharacterWord::Color:
+        c.color = p.given ? p.value : 0;
         break;
-    case K::Highlight:
-        c.highlight = hasParam ? param : 0;
+    case CharacterWord::Highlight:
+        c.highlight = p.given ? p.value : 0;
         break;
-    case K::Hidden:
-        c.hidden = on;
+    case CharacterWord::Hidden:
+        c.hidden = p.on();
         break;
-    case K::Super:
-        c.script = on ? Script::Super : Script::Normal;
+    case CharacterWord::Super:
+        c.script = p.on() ? Script::Super : Script::Normal;
         break;
-    case K::Sub:
-        c.script = on ? Script::Sub : Script::Normal;
+    case CharacterWord::Sub:
+        c.script = p.on() ? Script::Sub : Script::Normal;
         break;
-    case K::NoSuperSub:
+    case CharacterWord::NoSuperSub:
         c.script = Script::Normal;
         break;
-    case K::Plain:
+    case CharacterWord::Plain:
         c = CharState{};
         break;
+    }
+}
 
-    case K::Pard:
-        p = ParaState{};
+void RtfParser::apply(ParagraphWord word, Param p)
+{
+    ParaState& para = top().para;
+    switch (word) {
+    case ParagraphWord::Pard:
+        para = ParaState{};
         break;
-    case K::AlignLeft:
-        p.alignment = Qt::AlignLeft;
+    case ParagraphWord::AlignLeft:
+        para.alignment = Qt::AlignLeft;
         break;
-    case K::AlignCenter:
-        p.alignment = Qt::AlignHCenter;
+    case ParagraphWord::AlignCenter:
+        para.alignment = Qt::AlignHCenter;
         break;
-    case K::AlignRight:
-        p.alignment = Qt::AlignRight;
+    case ParagraphWord::AlignRight:
+        para.alignment = Qt::AlignRight;
         break;
-    case K::AlignJustify:
-        p.alignment = Qt::AlignJustify;
+    case ParagraphWord::AlignJustify:
+        para.alignment = Qt::AlignJustify;
         break;
-    case K::LeftIndent:
-        p.leftTwips = twips(param);
+    case ParagraphWord::LeftIndent:
+        para.leftTwips = twips(p.value);
         break;
-    case K::RightIndent:
-        p.rightTwips = twips(param);
+    case ParagraphWord::RightIndent:
+        para.rightTwips = twips(p.value);
         break;
-    case K::FirstIndent:
-        p.firstTwips = twips(param);
+    case ParagraphWord::FirstIndent:
+        para.firstTwips = twips(p.value);
         break;
-    case K::SpaceBefore:
-        p.beforeTwips = std::max(twips(param), 0);
+    case ParagraphWord::SpaceBefore:
+        para.beforeTwips = std::max(twips(p.value), 0);
         break;
-    case K::SpaceAfter:
-        p.afterTwips = std::max(twips(param), 0);
+    case ParagraphWord::SpaceAfter:
+        para.afterTwips = std::max(twips(p.value), 0);
         break;
-    case K::TabStop:
-        if (p.tabCount < kMaxTabStops)
-            p.tabTwips[p.tabCount++] = std::max(twips(param), 0);
+    case ParagraphWord::TabStop:
+        if (para.tabCount < kMaxTabStops)
+            para.tabTwips[para.tabCount++] = std::max(twips(p.value), 0);
         break;
+    }
+}
 
-    case K::Par:
+void RtfParser::apply(TextWord word, Param p)
+{
+    GroupState& g = top();
+    const bool body = g.destination == Destination::Body;
+    switch (word) {
+    case TextWord::Par:
         if (body)
             endParagraph();
         break;
-    case K::Line:
-        if (body)
-            appendChars(QString(QChar(QChar::LineSeparator)));
-        break;
-    case K::Tab:
-        if (body)
-            appendChars(QStringLiteral("\t"));
-        break;
-    case K::Unicode: {
-        if (!hasParam)
+    case TextWord::Unicode: {
+        if (!p.given)
             break;
         // A signed 16-bit number; writers that know more of Unicode may write the code point.
-        const int code = param < 0 ? param + 65536 : param;
+        const int code = p.value < 0 ? p.value + 65536 : p.value;
         if (body && code >= 0 && code <= 0x10ffff) {
             const char32_t ucs4 = char32_t(code);
             appendChars(QString::fromUcs4(&ucs4, 1));
@@ -298,70 +294,92 @@ void RtfParser::controlWord(std::string_view word, bool hasParam, int param)
         fallbackLeft_ = g.unicodeFallback;
         break;
     }
-    case K::UnicodeSkip:
-        g.unicodeFallback = std::clamp(param, 0, kMaxUnicodeFallback);
+    case TextWord::UnicodeSkip:
+        g.unicodeFallback = std::clamp(p.value, 0, kMaxUnicodeFallback);
         break;
+    }
+}
 
-    case K::Ansi:
+void RtfParser::apply(Character character, Param)
+{
+    if (top().destination == Destination::Body)
+        appendChars(QString(QChar(char16_t(character))));
+}
+
+void RtfParser::apply(DocumentWord word, Param p)
+{
+    switch (word) {
+    case DocumentWord::Ansi:
         documentCodePage_ = 1252;
         break;
-    case K::AnsiCodePage:
-        if (param > 0)
-            documentCodePage_ = param;
+    case DocumentWord::AnsiCodePage:
+        if (p.value > 0)
+            documentCodePage_ = p.value;
         break;
-    case K::Mac:
+    case DocumentWord::Mac:
         documentCodePage_ = 10000;
         break;
-    case K::Pc:
+    case DocumentWord::Pc:
         documentCodePage_ = 437;
         break;
-    case K::Pca:
+    case DocumentWord::Pca:
         documentCodePage_ = 850;
         break;
-    case K::DefaultFont:
-        defaultFont_ = param;
+    case DocumentWord::DefaultFont:
+        defaultFont_ = p.value;
         break;
+    }
+}
 
-    case K::FontTable:
-        if (body)
-            g.destination = Destination::FontTable;
+void RtfParser::apply(TableWord word, Param p)
+{
+    const int component = std::clamp(p.value, 0, 255);
+    switch (word) {
+    case TableWord::Charset:
+        entryCharset_ = p.value;
         break;
-    case K::Charset:
-        entryCharset_ = param;
+    case TableWord::FontCodePage:
+        entryCodePage_ = p.value;
         break;
-    case K::FontCodePage:
-        entryCodePage_ = param;
+    case TableWord::Red:
+        entryRed_ = component;
+        entryHasColor_ = true;
         break;
-    case K::ColorTable:
-        if (body)
-            g.destination = Destination::ColorTable;
+    case TableWord::Green:
+        entryGreen_ = component;
+        entryHasColor_ = true;
         break;
-    case K::Red:
-        entryRed_ = std::clamp(param, 0, 255), entryHasColor_ = true;
+    case TableWord::Blue:
+        entryBlue_ = component;
+        entryHasColor_ = true;
         break;
-    case K::Green:
-        entryGreen_ = std::clamp(param, 0, 255), entryHasColor_ = true;
-        break;
-    case K::Blue:
-        entryBlue_ = std::clamp(param, 0, 255), entryHasColor_ = true;
-        break;
+    }
+}
 
-    case K::Skip:
-        g.destination = Destination::Skip;
+void RtfParser::apply(DestinationWord word, Param)
+{
+    Destination& d = top().destination;
+    const bool body = d == Destination::Body;
+    switch (word) {
+    case DestinationWord::FontTable:
+        if (body)
+            d = Destination::FontTable;
         break;
-    case K::UnicodePair:
+    case DestinationWord::ColorTable:
+        if (body)
+            d = Destination::ColorTable;
+        break;
+    case DestinationWord::Skip:
+        d = Destination::Skip;
+        break;
+    case DestinationWord::UnicodePair:
         // {\upr{8-bit text}{\*\ud{Unicode text}}}: only the Unicode half is shown.
         if (body)
-            g.destination = Destination::UnicodeAlternative;
+            d = Destination::UnicodeAlternative;
         break;
-    case K::UnicodeText:
-        if (g.destination == Destination::UnicodeAlternative)
-            g.destination = Destination::Body;
-        break;
-
-    case K::Char:
-        if (body)
-            appendChars(QString(QChar(it->second.second)));
+    case DestinationWord::UnicodeText:
+        if (d == Destination::UnicodeAlternative)
+            d = Destination::Body;
         break;
     }
 }

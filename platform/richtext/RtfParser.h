@@ -12,6 +12,7 @@
 #include <array>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 class QTextDocument;
@@ -71,8 +72,6 @@ private:
         int codePage = 0; // 0: the document's code page
     };
 
-    enum class Keyword;
-
     // Tokens
     void readControl();
     void openGroup();
@@ -82,6 +81,33 @@ private:
     void textByte(unsigned char byte, bool countsAsFallback = true);
     void hexByte(unsigned char byte);
     bool consumeFallback();
+
+    // Control words, by what they act on. The table in RtfParser.cpp gives each known word its
+    // meaning; a handler per kind of meaning carries it out.
+    enum class CharacterWord;           // the group's character formatting
+    enum class ParagraphWord;           // the group's paragraph formatting
+    enum class TextWord;                // a paragraph's end and Unicode characters in the body text
+    enum class Character : char16_t {}; // a word that stands for one character, \bullet or \tab
+    enum class DocumentWord;            // the document's code page and default font
+    enum class TableWord;               // the font or colour table entry being read
+    enum class DestinationWord;         // where the group's text goes
+    using WordMeaning = std::variant<CharacterWord, ParagraphWord, TextWord, Character, DocumentWord,
+                                     TableWord, DestinationWord>;
+    static const std::unordered_map<std::string_view, WordMeaning>& wordMeanings();
+
+    // A control word's number: \b and \b1 switch on, \b0 switches off; none given reads as 0.
+    struct Param {
+        bool given;
+        int value;
+        bool on() const { return !given || value != 0; }
+    };
+    void apply(CharacterWord word, Param param);
+    void apply(ParagraphWord word, Param param);
+    void apply(TextWord word, Param param);
+    void apply(Character character, Param param);
+    void apply(DocumentWord word, Param param);
+    void apply(TableWord word, Param param);
+    void apply(DestinationWord word, Param param);
 
     // Body text
     void appendByte(unsigned char byte);

@@ -141,8 +141,8 @@ running_in() {
     fail "$2 is not open"
 }
 
-# stop: ends the program. SIGKILL: Firebird's client library catches SIGTERM and SIGINT (to shut
-# its engine down) and the program goes on running. The run has nothing to commit.
+# stop: ends the program at once. SIGTERM would end it through its normal exit, which commits;
+# SIGKILL is enough here, as every check has been made and the run has nothing to commit.
 stop() {
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null || true

@@ -1,25 +1,13 @@
 #pragma once
-// The price categories editor: the table PENZUGY in an editable grid with a navigator.
+// The price categories editor: the table PENZUGY in an editable grid with a navigator. Its members
+// (Label1, DBGrid1, DBNavigator1, IBTable1, DataSource1) are those of every table editor.
 
-#include "EditorCommon.h"
+#include "TableEditor.h"
 
-class TForm12 : public forms::TForm {
+class TForm12 : public editors::TTableEditor {
     Q_OBJECT
 public:
     TForm12();
-
-    forms::TLabel* Label1;
-    forms::TDBGrid* DBGrid1;
-    forms::TDBNavigator* DBNavigator1;
-    db::TIBTable* IBTable1;
-    db::TDataSource* DataSource1;
-
-    void FormCreate() override;
-
-private:
-    // Declared before the data sources, so the sources let go of their controls first.
-    std::unique_ptr<db::TIBTable> table1_;
-    std::unique_ptr<db::TDataSource> source1_;
 };
 
 extern TForm12* Form12;

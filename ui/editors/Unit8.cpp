@@ -20,11 +20,11 @@ TForm8::TForm8()
     SetClientSize(682, 418);
     SetPosition(242, 114);
     QWidget* c = Client();
-    Label1 = editors::Title(c, QStringLiteral("Filmek és film kategóriák módosítása"), 16, 16, 272, 20);
-    DBGrid1 = editors::Grid(c, DataSource1, 8, 56, 657, 145, 1);
-    DBNavigator1 = editors::Navigator(c, DataSource1, 8, 208, 210, 25, 0);
-    DBNavigator2 = editors::Navigator(c, DataSource2, 464, 224, 200, 25, 3);
-    DBGrid2 = editors::Grid(c, DataSource2, 8, 256, 657, 145, 2);
+    Label1 = NewLabel(c, QStringLiteral("Filmek és film kategóriák módosítása"), {16, 16, 272, 20}, 16);
+    DBGrid1 = NewDataControl<TDBGrid>(c, DataSource1, {8, 56, 657, 145}, 1);
+    DBNavigator1 = NewDataControl<TDBNavigator>(c, DataSource1, {8, 208, 210, 25}, 0);
+    DBNavigator2 = NewDataControl<TDBNavigator>(c, DataSource2, {464, 224, 200, 25}, 3);
+    DBGrid2 = NewDataControl<TDBGrid>(c, DataSource2, {8, 256, 657, 145}, 2);
 }
 
 void TForm8::FormCreate()

@@ -2,7 +2,7 @@
 // The films and film categories editor: FILMEK in the upper grid, FKATEGORIA in the lower one,
 // each with its own navigator; the two tables are independent of each other.
 
-#include "EditorCommon.h"
+#include "TableEditor.h"
 
 class TForm8 : public forms::TForm {
     Q_OBJECT

@@ -1,19 +1,11 @@
 #pragma once
-// What the entry windows share: building their controls from the layout tables, the test for
-// empty values, and the insert through the data module's shared query.
-
-#include "forms/Forms.h"
+// What the entry windows share: the test for empty values, and the insert through the data
+// module's shared query.
 
 #include <QStringList>
 #include <initializer_list>
 
 namespace entry {
-
-forms::TLabel* Label(QWidget* parent, const QString& caption, int left, int top, int width, int height,
-                     int fontHeight);
-forms::TEdit* Edit(QWidget* parent, int left, int top, int width, int tabOrder);
-forms::TButton* Button(QWidget* parent, const QString& caption, int left, int top, int width, int height,
-                       int tabOrder, std::function<void()> onClick);
 
 // Empty means a text of length zero; blanks are a value.
 bool AllFilled(std::initializer_list<QString> values);

@@ -15,28 +15,21 @@ TForm2::TForm2()
     SetClientSize(523, 294);
     SetPosition(201, 138);
     QWidget* c = Client();
-    Label1 = entry::Label(c, QStringLiteral(" Új film felétele"), 0, 8, 109, 20, 16);
-    Label4 = entry::Label(c, QStringLiteral("Filmindex:"), 144, 64, 60, 16, 13);
-    Edit1 = entry::Edit(c, 208, 64, 233, 0);
-    Label2 = entry::Label(c, QStringLiteral("Filmcím:"), 152, 96, 49, 16, 13);
-    Edit2 = entry::Edit(c, 208, 96, 233, 1);
-    Label3 = entry::Label(c, QStringLiteral("Megjelenési év:"), 104, 128, 95, 16, 13);
-    Edit3 = entry::Edit(c, 208, 128, 233, 3);
-    Label5 = entry::Label(c, QStringLiteral("Filmktegória:"), 120, 160, 77, 16, 13);
-    DBText1 = new TDBText(c);
-    DBText1->SetBounds(208, 160, 225, 25);
+    Label1 = NewLabel(c, QStringLiteral(" Új film felétele"), {0, 8, 109, 20}, 16);
+    Label4 = NewLabel(c, QStringLiteral("Filmindex:"), {144, 64, 60, 16}, 13);
+    Edit1 = NewControl<TEdit>(c, {208, 64, 233, 21}, 0);
+    Label2 = NewLabel(c, QStringLiteral("Filmcím:"), {152, 96, 49, 16}, 13);
+    Edit2 = NewControl<TEdit>(c, {208, 96, 233, 21}, 1);
+    Label3 = NewLabel(c, QStringLiteral("Megjelenési év:"), {104, 128, 95, 16}, 13);
+    Edit3 = NewControl<TEdit>(c, {208, 128, 233, 21}, 3);
+    Label5 = NewLabel(c, QStringLiteral("Filmktegória:"), {120, 160, 77, 16}, 13);
+    DBText1 = NewDataControl<TDBText>(c, DataModule3->DataSource1, {208, 160, 225, 25});
     DBText1->SetFontHeight(13);
-    DBText1->SetDataSource(DataModule3->DataSource1);
-    DBNavigator1 = new TDBNavigator(c);
-    DBNavigator1->SetBounds(128, 192, 252, 18);
+    DBNavigator1 = NewDataControl<TDBNavigator>(c, DataModule3->DataSource1, {128, 192, 252, 18}, 4);
     DBNavigator1->SetVisibleButtons({nbFirst, nbPrior, nbNext, nbLast});
-    DBNavigator1->SetTabOrder(4);
-    DBNavigator1->SetDataSource(DataModule3->DataSource1);
     // Outside the client area: the user never sees the index, the insert reads it.
-    DBText2 = new TDBText(c);
-    DBText2->SetBounds(624, 184, 65, 33);
-    DBText2->SetDataSource(DataModule3->DataSource1);
-    Button1 = entry::Button(c, QStringLiteral("Felvesz"), 416, 232, 81, 25, 2, [this] { Button1Click(); });
+    DBText2 = NewDataControl<TDBText>(c, DataModule3->DataSource1, {624, 184, 65, 33});
+    Button1 = NewButton(c, QStringLiteral("Felvesz"), {416, 232, 81, 25}, 2, [this] { Button1Click(); });
 }
 
 void TForm2::FormShow()

@@ -14,21 +14,21 @@ TForm4::TForm4()
     SetClientSize(506, 301);
     SetPosition(174, 162);
     QWidget* c = Client();
-    Label1 = entry::Label(c, QStringLiteral("Új ügyfél felvétele"), 8, 8, 130, 20, 16);
-    Label4 = entry::Label(c, QStringLiteral("ügyfél azonosító:"), 152, 32, 100, 16, 13);
-    Edit1 = entry::Edit(c, 256, 32, 217, 1);
-    Label2 = entry::Label(c, QStringLiteral("Vezetéknév:"), 176, 64, 74, 16, 13);
-    Edit2 = entry::Edit(c, 256, 64, 217, 2);
-    Label5 = entry::Label(c, QStringLiteral("Keresztnév:"), 184, 96, 69, 16, 13);
-    Edit3 = entry::Edit(c, 256, 96, 217, 3);
-    Label7 = entry::Label(c, QStringLiteral("Születési év:"), 176, 128, 75, 16, 13);
-    Edit4 = entry::Edit(c, 256, 128, 217, 4);
-    Label3 = entry::Label(c, QStringLiteral("Lakcím:"), 200, 160, 46, 16, 13);
-    Edit5 = entry::Edit(c, 256, 160, 217, 5);
-    Label6 = entry::Label(c, QStringLiteral("Regisztráció dátuma:"), 120, 192, 126, 16, 13);
-    Edit6 = entry::Edit(c, 256, 192, 217, 6);
+    Label1 = NewLabel(c, QStringLiteral("Új ügyfél felvétele"), {8, 8, 130, 20}, 16);
+    Label4 = NewLabel(c, QStringLiteral("ügyfél azonosító:"), {152, 32, 100, 16}, 13);
+    Edit1 = NewControl<TEdit>(c, {256, 32, 217, 21}, 1);
+    Label2 = NewLabel(c, QStringLiteral("Vezetéknév:"), {176, 64, 74, 16}, 13);
+    Edit2 = NewControl<TEdit>(c, {256, 64, 217, 21}, 2);
+    Label5 = NewLabel(c, QStringLiteral("Keresztnév:"), {184, 96, 69, 16}, 13);
+    Edit3 = NewControl<TEdit>(c, {256, 96, 217, 21}, 3);
+    Label7 = NewLabel(c, QStringLiteral("Születési év:"), {176, 128, 75, 16}, 13);
+    Edit4 = NewControl<TEdit>(c, {256, 128, 217, 21}, 4);
+    Label3 = NewLabel(c, QStringLiteral("Lakcím:"), {200, 160, 46, 16}, 13);
+    Edit5 = NewControl<TEdit>(c, {256, 160, 217, 21}, 5);
+    Label6 = NewLabel(c, QStringLiteral("Regisztráció dátuma:"), {120, 192, 126, 16}, 13);
+    Edit6 = NewControl<TEdit>(c, {256, 192, 217, 21}, 6);
     // First in the tab order: the window opens with the focus on "Felvesz".
-    Button1 = entry::Button(c, QStringLiteral("Felvesz"), 344, 240, 129, 33, 0, [this] { Button1Click(); });
+    Button1 = NewButton(c, QStringLiteral("Felvesz"), {344, 240, 129, 33}, 0, [this] { Button1Click(); });
 }
 
 void TForm4::Button1Click()

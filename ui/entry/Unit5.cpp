@@ -14,12 +14,12 @@ TForm5::TForm5()
     SetClientSize(326, 324);
     SetPosition(217, 107);
     QWidget* c = Client();
-    Label3 = entry::Label(c, QStringLiteral("Új film kategória felvétele"), 16, 8, 205, 24, 19);
-    Label1 = entry::Label(c, QStringLiteral("Kérem adja meg a kategoria indexét:"), 32, 48, 219, 16, 13);
-    Edit1 = entry::Edit(c, 128, 72, 161, 0);
-    Label2 = entry::Label(c, QStringLiteral("Kérem adja meg a kategoria leírását:"), 32, 160, 220, 16, 13);
-    Edit2 = entry::Edit(c, 128, 184, 161, 1);
-    Button1 = entry::Button(c, QStringLiteral("Felvesz"), 64, 248, 153, 25, 2, [this] { Button1Click(); });
+    Label3 = NewLabel(c, QStringLiteral("Új film kategória felvétele"), {16, 8, 205, 24}, 19);
+    Label1 = NewLabel(c, QStringLiteral("Kérem adja meg a kategoria indexét:"), {32, 48, 219, 16}, 13);
+    Edit1 = NewControl<TEdit>(c, {128, 72, 161, 21}, 0);
+    Label2 = NewLabel(c, QStringLiteral("Kérem adja meg a kategoria leírását:"), {32, 160, 220, 16}, 13);
+    Edit2 = NewControl<TEdit>(c, {128, 184, 161, 21}, 1);
+    Button1 = NewButton(c, QStringLiteral("Felvesz"), {64, 248, 153, 25}, 2, [this] { Button1Click(); });
 }
 
 void TForm5::Button1Click()

@@ -1,6 +1,5 @@
 #include "Unit9.h"
 
-#include "EntryCommon.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "rtl/Exception.h"
@@ -58,24 +57,16 @@ TForm9::TForm9()
     DataSource3 = sources_[2].get();
 
     QWidget* c = Client();
-    auto grid = [c](db::TDataSource* source, int top, int height, int tabOrder) {
-        auto* g = new TDBGrid(c);
-        g->SetBounds(24, top, 585, height);
-        g->SetDataSource(source);
-        g->SetTabOrder(tabOrder);
-        return g;
-    };
-    Label1 = entry::Label(c, QStringLiteral("Új kölcsönzés felvétele"), 16, 8, 170, 20, 16);
-    Label2 = entry::Label(c, QStringLiteral("Kérem, válassza ki a személyt:"), 32, 32, 182, 16, 13);
-    DBGrid1 = grid(DataSource1, 56, 105, 0);
-    Label3 = entry::Label(c, QStringLiteral("Kérem válassza ki a filmet:"), 32, 168, 157, 16, 13);
-    DBGrid2 = grid(DataSource2, 184, 105, 1);
-    Label4 = entry::Label(c, QStringLiteral("Kérem, válassza ki a kölcsönzési díjat:"), 32, 296, 228, 16, 13);
-    DBGrid3 = grid(DataSource3, 312, 113, 2);
-    Label5 = entry::Label(c, QStringLiteral("A kölcsönzés kezdete:"), 40, 432, 107, 13, 11);
-    Label6 = entry::Label(c, QStringLiteral("Label6"), 152, 432, 32, 13, 11);
-    Label6->SetAutoSize(true);
-    Button1 = entry::Button(c, QStringLiteral("Felvesz"), 488, 432, 121, 25, 3, [this] { Button1Click(); });
+    Label1 = NewLabel(c, QStringLiteral("Új kölcsönzés felvétele"), {16, 8, 170, 20}, 16);
+    Label2 = NewLabel(c, QStringLiteral("Kérem, válassza ki a személyt:"), {32, 32, 182, 16}, 13);
+    DBGrid1 = NewDataControl<TDBGrid>(c, DataSource1, {24, 56, 585, 105}, 0);
+    Label3 = NewLabel(c, QStringLiteral("Kérem válassza ki a filmet:"), {32, 168, 157, 16}, 13);
+    DBGrid2 = NewDataControl<TDBGrid>(c, DataSource2, {24, 184, 585, 105}, 1);
+    Label4 = NewLabel(c, QStringLiteral("Kérem, válassza ki a kölcsönzési díjat:"), {32, 296, 228, 16}, 13);
+    DBGrid3 = NewDataControl<TDBGrid>(c, DataSource3, {24, 312, 585, 113}, 2);
+    Label5 = NewLabel(c, QStringLiteral("A kölcsönzés kezdete:"), {40, 432, 107, 13}, 11);
+    Label6 = NewLabel(c, QStringLiteral("Label6"), {152, 432, 32, 13}, 11);
+    Button1 = NewButton(c, QStringLiteral("Felvesz"), {488, 432, 121, 25}, 3, [this] { Button1Click(); });
 }
 
 TForm9::~TForm9()
@@ -105,8 +96,9 @@ void TForm9::TakeRentalStart()
     Label6->SetCaption(RentalStart);
 }
 
-// The rental starts when it is recorded, and customers, films and prices added during the day can
-// be picked: the start is taken and the lists are read again at every showing.
+// A rental starts when its window is shown, not when the program started, and customers, films
+// and prices added during the day can be picked: the start is taken and the lists are read again
+// at every showing.
 void TForm9::FormShow()
 {
     TakeRentalStart();

@@ -1,6 +1,6 @@
 #pragma once
 // The new-rental window: a customer, a film and a price category picked in three lists; the
-// rental starts when it is recorded and falls due the price category's hours later.
+// rental starts when the window is shown and falls due the price category's hours later.
 
 #include "db/IBQuery.h"
 #include "forms/DBGrid.h"
@@ -32,7 +32,8 @@ public:
     db::TDataSource* DataSource2;
     db::TDataSource* DataSource3;
 
-    // The start of the rental being recorded, as date-time text.
+    // The start of the rental being recorded, as date-time text: the moment the window was last
+    // shown (or created).
     QString RentalStart;
 
     void FormCreate() override;

@@ -10,9 +10,7 @@ TForm7::TForm7()
     SetBorderStyle(bsDialog);
     SetClientSize(688, 453);
     SetPosition(201, 125);
-    RichEdit1 = new TRichEdit(Client());
-    RichEdit1->SetBounds(8, 8, 673, 441);
-    RichEdit1->SetTabOrder(0);
+    RichEdit1 = NewControl<TRichEdit>(Client(), {8, 8, 673, 441}, 0);
     RichEdit1->OmittedNotice = QStringLiteral("[A fájl túl hosszú: a további része nem jelenik meg.]");
 }
 

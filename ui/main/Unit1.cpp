@@ -23,41 +23,18 @@ QString CurrentTable;
 QString CurrentKeyField;
 QString SelectedKey;
 
-namespace {
-
-TButton* makeButton(QWidget* parent, const QString& caption, int left, int top, int width, int tabOrder,
-                    std::function<void()> onClick)
-{
-    auto* b = new TButton(parent);
-    b->SetCaption(caption);
-    b->SetBounds(left, top, width, 25);
-    b->SetTabOrder(tabOrder);
-    b->OnClick = std::move(onClick);
-    return b;
-}
-
-TMenuItem* makeItem(QObject* owner, const QString& caption, std::function<void()> onClick = {})
-{
-    auto* item = new TMenuItem(owner);
-    item->SetCaption(caption);
-    item->OnClick = std::move(onClick);
-    return item;
-}
-
-} // namespace
-
 TForm1::TForm1()
 {
     SetCaption(QStringLiteral("Quendra"));
     SetBorderStyle(bsSingle);
 
     MainMenu1 = new TMainMenu(this);
-    File1 = makeItem(MainMenu1, QStringLiteral("File"));
-    Kilps1 = makeItem(File1, QStringLiteral("Kilépés"), [this] { Kilps1Click(); });
+    File1 = NewMenuItem(MainMenu1, QStringLiteral("File"));
+    Kilps1 = NewMenuItem(File1, QStringLiteral("Kilépés"), [this] { Kilps1Click(); });
     File1->Add(Kilps1);
-    About1 = makeItem(MainMenu1, QStringLiteral("About"));
-    Hasznlat1 = makeItem(About1, QStringLiteral("Használat"), [this] { Hasznlat1Click(); });
-    Nvjegy1 = makeItem(About1, QStringLiteral("Névjegy"), [this] { Nvjegy1Click(); });
+    About1 = NewMenuItem(MainMenu1, QStringLiteral("About"));
+    Hasznlat1 = NewMenuItem(About1, QStringLiteral("Használat"), [this] { Hasznlat1Click(); });
+    Nvjegy1 = NewMenuItem(About1, QStringLiteral("Névjegy"), [this] { Nvjegy1Click(); });
     About1->Add(Hasznlat1);
     About1->Add(Nvjegy1);
     MainMenu1->Add(File1);
@@ -65,47 +42,32 @@ TForm1::TForm1()
     SetMenu(MainMenu1);
     SetClientSize(798, 556);
 
-    Panel1 = new TPanel(Client());
+    Panel1 = NewControl<TPanel>(Client(), {0, 0, 798, 556}, 0);
     Panel1->SetCaption(QStringLiteral("Panel1"));
-    Panel1->SetBounds(0, 0, 798, 556);
-    Panel1->SetTabOrder(0);
-    Panel2 = new TPanel(Client());
-    Panel2->SetBounds(8, 8, 681, 537);
-    Panel2->SetTabOrder(1);
-    Panel3 = new TPanel(Client());
-    Panel3->SetBounds(696, 8, 97, 537);
-    Panel3->SetTabOrder(2);
+    Panel2 = NewControl<TPanel>(Client(), {8, 8, 681, 537}, 1);
+    Panel3 = NewControl<TPanel>(Client(), {696, 8, 97, 537}, 2);
 
-    Label1 = new TLabel(Panel2);
-    Label1->SetCaption(QStringLiteral("Nyilvántartás"));
-    Label1->SetFontHeight(16);
-    Label1->SetBounds(8, 8, 97, 20);
-    Label1->SetAutoSize(true);
-    Button7 = makeButton(Panel2, QStringLiteral("Új felvétele"), 176, 8, 105, 1, [this] { Button7Click(); });
-    Button8 = makeButton(Panel2, QStringLiteral("Módosítás"), 288, 8, 105, 2, [this] { Button8Click(); });
-    Button9 = makeButton(Panel2, QStringLiteral("Törlés"), 400, 8, 105, 3, [this] { Button9Click(); });
-    Button14 = makeButton(Panel2, QStringLiteral("Visszahozva"), 512, 8, 105, 5, [this] { Button14Click(); });
-    Label2 = new TLabel(Panel2);
-    Label2->SetBounds(24, 48, 32, 13);
-    Label2->SetAutoSize(true);
-    Label2->SetCaption(QStringLiteral("Label2"));
-    Edit1 = new TEdit(Panel2);
-    Edit1->SetBounds(152, 56, 401, 21);
-    Edit1->SetTabOrder(6);
-    Button13 = makeButton(Panel2, QStringLiteral("Keresés"), 560, 56, 105, 4, [this] { Button13Click(); });
-    DBGrid1 = new TDBGrid(Panel2);
-    DBGrid1->SetBounds(8, 88, 665, 441);
-    DBGrid1->SetTabOrder(0);
-    DBGrid1->SetDataSource(DataModule3->DataSource1);
+    // One control a line, as in the layout table.
+    // clang-format off
+    Label1 = NewLabel(Panel2, QStringLiteral("Nyilvántartás"), {8, 8, 97, 20}, 16);
+    Button7 = NewButton(Panel2, QStringLiteral("Új felvétele"), {176, 8, 105, 25}, 1, [this] { Button7Click(); });
+    Button8 = NewButton(Panel2, QStringLiteral("Módosítás"), {288, 8, 105, 25}, 2, [this] { Button8Click(); });
+    Button9 = NewButton(Panel2, QStringLiteral("Törlés"), {400, 8, 105, 25}, 3, [this] { Button9Click(); });
+    Button14 = NewButton(Panel2, QStringLiteral("Visszahozva"), {512, 8, 105, 25}, 5, [this] { Button14Click(); });
+    Label2 = NewLabel(Panel2, QStringLiteral("Label2"), {24, 48, 32, 13});
+    Edit1 = NewControl<TEdit>(Panel2, {152, 56, 401, 21}, 6);
+    Button13 = NewButton(Panel2, QStringLiteral("Keresés"), {560, 56, 105, 25}, 4, [this] { Button13Click(); });
+    DBGrid1 = NewDataControl<TDBGrid>(Panel2, DataModule3->DataSource1, {8, 88, 665, 441}, 0);
 
-    Button1 = makeButton(Panel3, QStringLiteral("Filmek"), 8, 8, 81, 0, [this] { Button1Click(); });
-    Button2 = makeButton(Panel3, QStringLiteral("Ügyfelek"), 8, 40, 81, 1, [this] { Button2Click(); });
-    Button5 = makeButton(Panel3, QStringLiteral("Film kategóriák"), 8, 72, 81, 5, [this] { Button5Click(); });
-    Button6 = makeButton(Panel3, QStringLiteral("Ár kategóriák"), 8, 104, 81, 4, [this] { Button6Click(); });
-    Button3 = makeButton(Panel3, QStringLiteral("Kölcsönzések"), 8, 168, 81, 2, [this] { Button3Click(); });
-    Button11 = makeButton(Panel3, QStringLiteral("Kint lévő filmek"), 8, 200, 81, 6, [this] { Button11Click(); });
-    Button10 = makeButton(Panel3, QStringLiteral("Elmaradások"), 8, 232, 81, 7, [this] { Button10Click(); });
-    Button4 = makeButton(Panel3, QStringLiteral("Kilép"), 8, 504, 81, 3, [this] { Button4Click(); });
+    Button1 = NewButton(Panel3, QStringLiteral("Filmek"), {8, 8, 81, 25}, 0, [this] { Button1Click(); });
+    Button2 = NewButton(Panel3, QStringLiteral("Ügyfelek"), {8, 40, 81, 25}, 1, [this] { Button2Click(); });
+    Button5 = NewButton(Panel3, QStringLiteral("Film kategóriák"), {8, 72, 81, 25}, 5, [this] { Button5Click(); });
+    Button6 = NewButton(Panel3, QStringLiteral("Ár kategóriák"), {8, 104, 81, 25}, 4, [this] { Button6Click(); });
+    Button3 = NewButton(Panel3, QStringLiteral("Kölcsönzések"), {8, 168, 81, 25}, 2, [this] { Button3Click(); });
+    Button11 = NewButton(Panel3, QStringLiteral("Kint lévő filmek"), {8, 200, 81, 25}, 6, [this] { Button11Click(); });
+    Button10 = NewButton(Panel3, QStringLiteral("Elmaradások"), {8, 232, 81, 25}, 7, [this] { Button10Click(); });
+    Button4 = NewButton(Panel3, QStringLiteral("Kilép"), {8, 504, 81, 25}, 3, [this] { Button4Click(); });
+    // clang-format on
 }
 
 void TForm1::FormCreate()
@@ -207,7 +169,7 @@ void TForm1::Button10Click()
 // ---- Record commands
 
 // Names that go into a statement's text come from the program's own tables and keys only.
-QString TForm1::ProgramName(const QString& name)
+QString TForm1::CheckOwnTableOrColumnName(const QString& name)
 {
     static const QStringList names = {"filmek", "tagok", "fkategoria", "penzugy", "kolcsonzes",
                                       "find",   "tind",  "fkatind",    "pind",    "kind"};
@@ -278,8 +240,9 @@ void TForm1::Button9Click()
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add(QStringLiteral("DELETE FROM ") + ProgramName(CurrentTable));
-    q->SQL()->Add(QStringLiteral("WHERE ") + ProgramName(CurrentKeyField) + QStringLiteral(" = :key"));
+    q->SQL()->Add(QStringLiteral("DELETE FROM ") + CheckOwnTableOrColumnName(CurrentTable));
+    q->SQL()->Add(QStringLiteral("WHERE ") + CheckOwnTableOrColumnName(CurrentKeyField) +
+                  QStringLiteral(" = :key"));
     q->ParamByName(QStringLiteral("key"))->SetAsString(SelectedKey);
     q->Open();
     if (TButton* view = ViewButtonOf(CurrentTable))
@@ -293,7 +256,7 @@ void TForm1::Button14Click()
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add(QStringLiteral("UPDATE ") + ProgramName(CurrentTable));
+    q->SQL()->Add(QStringLiteral("UPDATE ") + CheckOwnTableOrColumnName(CurrentTable));
     q->SQL()->Add(QStringLiteral("SET visszahozva = :stamp"));
     q->SQL()->Add(QStringLiteral("WHERE kind = :key AND visszahozva IS NULL"));
     q->ParamByName(QStringLiteral("stamp"))->SetAsString(stamp);

@@ -68,7 +68,8 @@ private:
     void SetRecordCommands(bool enabled);
     // The view button that lists `table` again; null for a name that is no table of the program.
     forms::TButton* ViewButtonOf(const QString& table) const;
-    static QString ProgramName(const QString& name);
+    // `name` itself when it is one of the program's own table or key column names; else throws.
+    static QString CheckOwnTableOrColumnName(const QString& name);
 };
 
 // The main window's state, read and written by the record commands.

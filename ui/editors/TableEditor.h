@@ -1,0 +1,53 @@
+#pragma once
+// The table editor windows: tables of the data module's connection and transaction in editable
+// grids with navigators. TTableEditor is the window of one table (its title, the grid and the
+// navigator under it), placed as its layout table says; the customers, price categories and
+// rentals editors are instances of it.
+
+#include "db/DB.h"
+#include "db/IBTable.h"
+#include "forms/DBGrid.h"
+#include "forms/DBNavigator.h"
+#include "forms/Forms.h"
+
+#include <memory>
+
+namespace editors {
+
+// A table component on IBDatabase1 and IBTransaction1 of the data module, closed.
+std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString& tableName);
+
+struct TableEditorLayout {
+    QString caption; // the window's, repeated by its title
+    int clientWidth;
+    int clientHeight;
+    int left;
+    int top;
+    QString tableName;
+    forms::TBounds title;
+    forms::TBounds grid;      // tab order 0
+    forms::TBounds navigator; // tab order 1
+};
+
+class TTableEditor : public forms::TForm {
+    Q_OBJECT
+public:
+    forms::TLabel* Label1;
+    forms::TDBGrid* DBGrid1;
+    forms::TDBNavigator* DBNavigator1;
+    db::TIBTable* IBTable1;
+    db::TDataSource* DataSource1;
+
+    // Opens the table, once, as the program creates the window.
+    void FormCreate() override;
+
+protected:
+    explicit TTableEditor(const TableEditorLayout& layout);
+
+private:
+    // Declared before the data source, so the source lets go of its controls first.
+    std::unique_ptr<db::TIBTable> table1_;
+    std::unique_ptr<db::TDataSource> source1_;
+};
+
+} // namespace editors
