@@ -16,6 +16,11 @@ public:
     forms::TMenuItem* About1;
     forms::TMenuItem* Hasznlat1;
     forms::TMenuItem* Nvjegy1;
+    // Above "Kilépés": printing and saving the list, the rental slip, a separator.
+    forms::TMenuItem* Listanyomtatsa1;
+    forms::TMenuItem* ListamentseCSVbe1;
+    forms::TMenuItem* Klcsnzsibizonylatnyomtatsa1;
+    forms::TMenuItem* N1;
 
     forms::TPanel* Panel1;
     forms::TPanel* Panel2;
@@ -60,15 +65,29 @@ public:
     void Hasznlat1Click();
     void Nvjegy1Click();
 
+    // Sorting by a column, finding by part of a text, printing and saving the list, the slip.
+    void DBGrid1TitleClick(int column);
+    void FindNextKey(); // F3
+    void FindKey();     // Ctrl+F
+    void Listanyomtatsa1Click();
+    void ListamentseCSVbe1Click();
+    void Klcsnzsibizonylatnyomtatsa1Click();
+
 private:
     // A table view: the label, the buttons, the shared query loaded from the view's file, and the
     // state, in that order.
-    void ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile, const QString& table,
-                       const QString& keyField);
+    void ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile,
+                       const QString& table, const QString& keyField);
     void SetRecordCommands(bool enabled);
     // The view button that lists `table` again; null for a name that is no table of the program.
     forms::TButton* ViewButtonOf(const QString& table) const;
     static QString ProgramName(const QString& name);
+
+    // The menu items, keys and title clicks that sort, find, print and save.
+    void AddDeskCommands();
+    // The statement of the view shown, before any sort, and the sorted one that replaced it.
+    QString viewStatement_;
+    QString sortedStatement_;
 };
 
 // The main window's state, read and written by the record commands.
