@@ -25,10 +25,7 @@ class TDataSource;
 
 class TField {
 public:
-    TField(TDataSet* dataSet, int index, ColumnInfo info)
-        : dataSet_(dataSet), index_(index), info_(std::move(info))
-    {
-    }
+    TField(TDataSet* dataSet, int index, ColumnInfo info) : dataSet_(dataSet), index_(index), info_(std::move(info)) {}
 
     const QString& FieldName() const { return info_.name; }
     int Index() const { return index_; }
@@ -75,8 +72,8 @@ public:
     virtual void DataSetChanged() {}  // rows reloaded or reordered: show everything again
     virtual void DataSetScrolled() {} // the current row moved
     virtual void RowsAppended(int /*first*/, int /*last*/) {} // more rows fetched at the end
-    virtual void RecordChanged() {}                           // the current row's values changed
-    virtual void EditingChanged() {} // the state moved between browse, edit and insert
+    virtual void RecordChanged() {}   // the current row's values changed
+    virtual void EditingChanged() {}  // the state moved between browse, edit and insert
     // A row is about to come in at `row`, or the row at `row` to go: the data set is still as it
     // was. RowInserted or RowRemoved follows once it has happened; the rows after it moved by one.
     virtual void RowInserting(int /*row*/) {}
@@ -224,11 +221,7 @@ protected:
     void SetState(TDataSetState state);
     void SetCurrent(int row) { current_ = row; }
     void SetAllFetched(bool all) { allFetched_ = all; }
-    void SetEofBof(bool eof, bool bof)
-    {
-        eof_ = eof;
-        bof_ = bof;
-    }
+    void SetEofBof(bool eof, bool bof) { eof_ = eof; bof_ = bof; }
 
     // Event delivery to the bound controls.
     void NotifyActiveChanged();

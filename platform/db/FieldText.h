@@ -13,29 +13,14 @@ class IMessageMetadata;
 
 namespace db {
 
-enum class TFieldType {
-    ftUnknown,
-    ftString,
-    ftFixedChar,
-    ftSmallint,
-    ftInteger,
-    ftLargeint,
-    ftFloat,
-    ftBCD,
-    ftDate,
-    ftTime,
-    ftDateTime,
-    ftBoolean,
-    ftBlob,
-    ftMemo,
-    ftBytes
-};
+enum class TFieldType { ftUnknown, ftString, ftFixedChar, ftSmallint, ftInteger, ftLargeint, ftFloat, ftBCD,
+                        ftDate, ftTime, ftDateTime, ftBoolean, ftBlob, ftMemo, ftBytes };
 
 struct ColumnInfo {
-    QString name;      // as the server reports it (the alias)
-    QString relation;  // the table it comes from, where it is a table's column
-    QString column;    // the table's column name
-    unsigned type = 0; // SQL_* without the nullable bit
+    QString name;        // as the server reports it (the alias)
+    QString relation;    // the table it comes from, where it is a table's column
+    QString column;      // the table's column name
+    unsigned type = 0;   // SQL_* without the nullable bit
     int subType = 0;
     unsigned length = 0; // bytes in the message
     int scale = 0;

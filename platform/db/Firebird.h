@@ -15,9 +15,7 @@ namespace db {
 class EIBError : public rtl::Exception {
 public:
     EIBError(QString message, int sqlCode, int gdsCode)
-        : Exception(std::move(message)), sqlCode_(sqlCode), gdsCode_(gdsCode)
-    {
-    }
+        : Exception(std::move(message)), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
     int SQLCode() const { return sqlCode_; }
     int IBErrorCode() const { return gdsCode_; }
 
@@ -73,7 +71,7 @@ public:
     void reset(T* p = nullptr)
     {
         if (p_) {
-            if constexpr (requires(T * t) { t->release(); })
+            if constexpr (requires(T* t) { t->release(); })
                 p_->release();
             else
                 p_->dispose();

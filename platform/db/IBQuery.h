@@ -18,11 +18,7 @@ public:
     TParam* ParamByName(const QString& name) { return Params()->ParamByName(name); }
     // Runs the statement: a SELECT's rows become the query's rows with the first row current; any
     // other statement executes and leaves the query open with no fields and no rows.
-    void ExecSQL()
-    {
-        Close();
-        Open();
-    }
+    void ExecSQL() { Close(); Open(); }
 
 protected:
     QString StatementText() const override { return sql_.Text(); }

@@ -17,11 +17,7 @@ public:
         value_ = value;
         null_ = false;
     }
-    void Clear()
-    {
-        null_ = true;
-        value_.clear();
-    }
+    void Clear() { null_ = true; value_.clear(); }
     bool IsNull() const { return null_; }
     const QString& AsString() const { return value_; }
 
@@ -32,8 +28,8 @@ private:
 };
 
 struct ParsedStatement {
-    QString text;        // markers replaced by '?'
-    QStringList markers; // parameter name of each '?', in order
+    QString text;              // markers replaced by '?'
+    QStringList markers;       // parameter name of each '?', in order
 };
 
 // Finds the :name markers outside '…' and "…" literals, -- and /* */ comments.
