@@ -646,7 +646,9 @@ void TDBGrid::showCurrentRow()
         return;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     following_ = true;
-    setCurrentIndex(model_->index(row, column));
+    // Already there (the user's own move), the row keeps the selection the move made.
+    if (currentIndex().row() != row)
+        setCurrentIndex(model_->index(row, column));
     scrollTo(model_->index(row, column));
     following_ = false;
 }
