@@ -32,8 +32,9 @@ TMenuItem::~TMenuItem()
 void TMenuItem::SetCaption(const QString& caption)
 {
     caption_ = caption;
-    action_->setText(withoutAccelerators(caption));
-    action_->setSeparator(caption == QLatin1String("-"));
+    const bool separator = caption == QLatin1String("-");
+    action_->setSeparator(separator);
+    action_->setText(separator ? QString() : withoutAccelerators(caption));
     if (menu_)
         menu_->setTitle(action_->text());
 }
