@@ -110,8 +110,7 @@ TForm1::TForm1()
     Button5 = makeButton(Panel3, QStringLiteral("Film kategóriák"), 8, 72, 81, 5, [this] { Button5Click(); });
     Button6 = makeButton(Panel3, QStringLiteral("Ár kategóriák"), 8, 104, 81, 4, [this] { Button6Click(); });
     Button3 = makeButton(Panel3, QStringLiteral("Kölcsönzések"), 8, 168, 81, 2, [this] { Button3Click(); });
-    Button11 =
-        makeButton(Panel3, QStringLiteral("Kint lévő filmek"), 8, 200, 81, 6, [this] { Button11Click(); });
+    Button11 = makeButton(Panel3, QStringLiteral("Kint lévő filmek"), 8, 200, 81, 6, [this] { Button11Click(); });
     Button10 = makeButton(Panel3, QStringLiteral("Elmaradások"), 8, 232, 81, 7, [this] { Button10Click(); });
     Button4 = makeButton(Panel3, QStringLiteral("Kilép"), 8, 504, 81, 3, [this] { Button4Click(); });
 
@@ -144,25 +143,25 @@ void TForm1::ShowTableView(const QString& caption, bool returnedEnabled, const Q
 {
     Label2->SetCaption(caption);
     Button14->SetEnabled(returnedEnabled);
+    Klcsnzsibizonylatnyomtatsa1->SetEnabled(table == QLatin1String("kolcsonzes"));
     SetRecordCommands(true);
     DataModule3->IBQuery1->Close();
     DataModule3->IBQuery1->SQL()->LoadFromFile(queryFile);
     CurrentTable = table;
     CurrentKeyField = keyField;
-    Klcsnzsibizonylatnyomtatsa1->SetEnabled(table == QLatin1String("kolcsonzes"));
     DataModule3->IBQuery1->Open();
 }
 
 void TForm1::Button1Click()
 {
-    ShowTableView(QStringLiteral("Filmek"), false, QStringLiteral("sql-select\\filmek.sql"),
-                  QStringLiteral("filmek"), QStringLiteral("find"));
+    ShowTableView(QStringLiteral("Filmek"), false, QStringLiteral("sql-select\\filmek.sql"), QStringLiteral("filmek"),
+                  QStringLiteral("find"));
 }
 
 void TForm1::Button2Click()
 {
-    ShowTableView(QStringLiteral("Ügyfelek"), false, QStringLiteral("sql-select\\tagok.sql"),
-                  QStringLiteral("tagok"), QStringLiteral("tind"));
+    ShowTableView(QStringLiteral("Ügyfelek"), false, QStringLiteral("sql-select\\tagok.sql"), QStringLiteral("tagok"),
+                  QStringLiteral("tind"));
 }
 
 void TForm1::Button5Click()

@@ -76,8 +76,8 @@ public:
 private:
     // A table view: the label, the buttons, the shared query loaded from the view's file, and the
     // state, in that order.
-    void ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile,
-                       const QString& table, const QString& keyField);
+    void ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile, const QString& table,
+                       const QString& keyField);
     void SetRecordCommands(bool enabled);
     // The view button that lists `table` again; null for a name that is no table of the program.
     forms::TButton* ViewButtonOf(const QString& table) const;
