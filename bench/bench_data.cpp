@@ -10,6 +10,12 @@
 //   BM_Search            the search that finds nothing over the rentals view: at most 1.15 × BM_BareFetch
 //   BM_Last              Last (Ctrl+End) from a freshly opened rentals view: at most 1.1 × BM_BareFetch
 //   BM_BareFetch         the anchor
+//   BM_SortByDate        a click on the title of the rentals view's KDATUM (no index) and the first
+//                        screen of the sorted rows: at most 1.2 × BM_ServerOrderBy
+//   BM_ServerOrderBy     its anchor: SELECT … ORDER BY kdatum prepared, opened and fetched to its
+//                        first row on the bare OO API
+//   BM_SortByKey         a click on the title of KIND (the key) and the first screen: as fast as
+//                        BM_OpenView of the same shop
 //
 // The ratios are printed at the end, from the medians when the run has repetitions
 // (--benchmark_repetitions=5). Shops are generated once, under bench-data/; generate them in a
@@ -134,25 +140,43 @@ void BM_Last(benchmark::State& state)
     state.counters["rows"] = program.query().RecordCount();
 }
 
-// The anchor: one attachment, one transaction and one prepared statement, as the program holds
-// them; each time a cursor opened and fetched with fetchNext into one message, nothing else.
+// One attachment and one transaction on a shop, as the program holds them, for the anchors.
+struct BareConnection {
+    explicit BareConnection(int rentals)
+    {
+        database.DatabaseName = BenchShop(rentals);
+        database.Params << QStringLiteral("user_name=sysdba");
+        database.Open();
+        transaction.reset(att()->startTransaction(&st, 0, nullptr));
+    }
+    ~BareConnection()
+    {
+        transaction->commit(&st);
+        transaction.release();
+        database.Close();
+    }
+    Firebird::IAttachment* att() const { return database.Handle(); }
+    Firebird::ITransaction* tra() const { return transaction.get(); }
+
+    Status st;
+    TIBDatabase database;
+    Ref<Firebird::ITransaction> transaction;
+};
+
+// The anchor: one prepared statement; each time a cursor opened and fetched with fetchNext into
+// one message, nothing else.
 void BM_BareFetch(benchmark::State& state)
 {
     const QByteArray sql = rentalsQuery();
-    Status st;
-    TIBDatabase database;
-    database.DatabaseName = BenchShop(int(state.range(0)));
-    database.Params << QStringLiteral("user_name=sysdba");
-    database.Open();
-    Firebird::IAttachment* att = database.Handle();
-    Ref<Firebird::ITransaction> tra(att->startTransaction(&st, 0, nullptr));
-    Ref<Firebird::IStatement> stmt(att->prepare(&st, tra.get(), unsigned(sql.size()), sql.constData(), 1,
-                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    BareConnection c(int(state.range(0)));
+    Status& st = c.st;
+    Ref<Firebird::IStatement> stmt(c.att()->prepare(&st, c.tra(), unsigned(sql.size()), sql.constData(), 1,
+                                                    Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
     std::vector<uint8_t> msg(meta->getMessageLength(&st));
     long long rows = 0;
     for (auto _ : state) {
-        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, tra.get(), nullptr, nullptr, meta.get(), 0));
+        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, c.tra(), nullptr, nullptr, meta.get(), 0));
         rows = 0;
         while (rs->fetchNext(&st, msg.data()) == Firebird::IStatus::RESULT_OK)
             ++rows;
@@ -160,11 +184,46 @@ void BM_BareFetch(benchmark::State& state)
         rs.release();
     }
     state.counters["rows"] = double(rows);
-    meta.reset();
-    stmt.reset();
-    tra->commit(&st);
-    tra.release();
-    database.Close();
+}
+
+// A fresh rentals view, then a click on the title of `column` and the first screen of its rows.
+void sortRentals(benchmark::State& state, int column)
+{
+    Program program(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.showRentals();
+        state.ResumeTiming();
+        Form1->DBGrid1TitleClick(column);
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows_held"] = program.query().RecordCount();
+    if (Form1->DBGrid1->SortMarkerColumn() != column || program.query().AllFetched())
+        state.SkipWithError("not sorted, or not lazy");
+}
+
+void BM_SortByDate(benchmark::State& state) { sortRentals(state, 4); }
+
+void BM_SortByKey(benchmark::State& state) { sortRentals(state, 0); }
+
+// The server's own sort: the statement prepared, its cursor opened and its first row fetched.
+void BM_ServerOrderBy(benchmark::State& state)
+{
+    const QByteArray sql(
+        "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva FROM kolcsonzes ORDER BY kdatum");
+    BareConnection c(int(state.range(0)));
+    Status& st = c.st;
+    for (auto _ : state) {
+        Ref<Firebird::IStatement> stmt(c.att()->prepare(&st, c.tra(), unsigned(sql.size()), sql.constData(),
+                                                        1, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
+        std::vector<uint8_t> msg(meta->getMessageLength(&st));
+        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, c.tra(), nullptr, nullptr, meta.get(), 0));
+        if (rs->fetchNext(&st, msg.data()) != Firebird::IStatus::RESULT_OK)
+            state.SkipWithError("no row");
+        rs->close(&st);
+        rs.release();
+    }
 }
 
 // Prints each claim's ratio to its anchor after the usual table.
@@ -191,6 +250,11 @@ public:
         ratio("Last from a fresh view / bare fetch (at most 1.10)", "BM_Last/1000000",
               "BM_BareFetch/1000000");
         ratio("opening 1,000,000 / 1,000 rentals (at most 1.20)", "BM_OpenView/1000000", "BM_OpenView/1000");
+        ratio("sorted by a column without an index, first screen / the server's ORDER BY to its first row "
+              "(at most 1.20)",
+              "BM_SortByDate/1000000", "BM_ServerOrderBy/1000000");
+        ratio("sorted by the key, first screen / opening (about 1)", "BM_SortByKey/1000000",
+              "BM_OpenView/1000000");
     }
 
 private:
@@ -221,6 +285,9 @@ BENCHMARK(BM_OpenView)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Last)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareFetch)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortByDate)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ServerOrderBy)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortByKey)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

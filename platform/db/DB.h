@@ -174,6 +174,8 @@ public:
     // Rows are being fetched now: a fetch asked for meanwhile (from the progress window's events)
     // does nothing.
     bool Fetching() const { return fetching_; }
+    // Raises EDatabaseError when the data set is closed.
+    void CheckActive() const;
 
     int FieldCount() const { return int(fields_.size()); }
     TField* Fields(int index) const { return fields_.at(index).get(); }
@@ -212,7 +214,6 @@ protected:
     virtual void InternalClose() = 0;
     virtual int HeldRows() const = 0;
 
-    void CheckActive() const;
     friend class TField;
     void CheckActiveForField() const;
     void SetFields(std::vector<ColumnInfo> columns);

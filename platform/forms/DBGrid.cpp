@@ -3,14 +3,17 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "ProgressWindow.h"
+#include "db/DataSetText.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
+#include <set>
 
 namespace forms {
 
@@ -318,6 +321,7 @@ TDBGrid::TDBGrid(QWidget* parent) : TControl<QTableView>(parent), model_(new Dat
         if (action == QAbstractSlider::SliderToMaximum && model_->rowsFollow())
             goToLastLater();
     });
+    setUpTitles();
 }
 
 TDBGrid::~TDBGrid() { db::TDataLink::SetDataSource(nullptr); }
@@ -333,6 +337,7 @@ QString TDBGrid::FirstColumnText() const
 void TDBGrid::ActiveChanged()
 {
     shownRow_ = -1;
+    openedOrClosed();
     model_->reset();
     fitColumns();
     showCurrentRow();
@@ -523,7 +528,7 @@ bool TDBGrid::moveByKey(QKeyEvent* event)
 
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (moveByKey(event))
+    if (moveByKey(event) || copyByKey(event))
         return event->accept();
     db::TDataSet* ds = DataSet();
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -641,7 +646,9 @@ void TDBGrid::showCurrentRow()
         return;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     following_ = true;
-    setCurrentIndex(model_->index(row, column));
+    // Already there (the user's own move), the row keeps the selection the move made.
+    if (currentIndex().row() != row)
+        setCurrentIndex(model_->index(row, column));
     scrollTo(model_->index(row, column));
     following_ = false;
 }
@@ -672,7 +679,8 @@ void TDBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlag
     // The one selected cell is the current one: after a refused move Qt would still select the
     // cell it was asked to go to.
     const QModelIndex at = indexAt(rect.center());
-    if (at.isValid() && currentIndex().isValid() && at != currentIndex()) {
+    if (selectionMode() == SingleSelection && at.isValid() && currentIndex().isValid() &&
+        at != currentIndex()) {
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
         return;
     }
@@ -711,6 +719,96 @@ void TDBGrid::fitColumns()
         const int title = fm.horizontalAdvance(info.name) + 8;
         setColumnWidth(c, std::max(chars * charWidth + 6, title));
     }
+}
+
+// ---- Titles, several rows, copying
+
+void TDBGrid::setUpTitles()
+{
+    QHeaderView* titles = horizontalHeader();
+    // A title click selects nothing: the column is the handler's to use.
+    disconnect(titles, &QHeaderView::sectionPressed, this, &QTableView::selectColumn);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
+        // Qt turns its marker by itself; the grid shows the order the rows have.
+        showSortMarker();
+        if (onTitleClick_)
+            QTimer::singleShot(0, this, [this, column] {
+                const auto handler = onTitleClick_;
+                if (handler)
+                    Dispatch([&] { handler(column); });
+            });
+    });
+}
+
+void TDBGrid::SetOnTitleClick(std::function<void(int column)> handler)
+{
+    onTitleClick_ = std::move(handler);
+    horizontalHeader()->setSectionsClickable(bool(onTitleClick_));
+}
+
+void TDBGrid::SetSortMarker(int column, bool descending)
+{
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    showSortMarker();
+}
+
+void TDBGrid::showSortMarker()
+{
+    QHeaderView* titles = horizontalHeader();
+    titles->setSortIndicatorShown(sortColumn_ >= 0);
+    // Qt's "ascending" draws the arrow pointing down; the desktop's custom is up for ascending.
+    titles->setSortIndicator(sortColumn_, sortDescending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TDBGrid::openedOrClosed()
+{
+    sortColumn_ = -1;
+    showSortMarker();
+    // Only a grid that cannot write selects several rows: in one that can, the row being left is
+    // posted, and a refused post keeps the current cell where it was.
+    setSelectionMode(writable() ? SingleSelection : ExtendedSelection);
+}
+
+QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const
+{
+    auto command = QTableView::selectionCommand(index, event);
+    // A plain click or move selects its cell; Shift, Ctrl and a drag select whole rows.
+    if (selectionMode() == ExtendedSelection && command != QItemSelectionModel::ClearAndSelect &&
+        (command & (QItemSelectionModel::Select | QItemSelectionModel::Toggle)))
+        command |= QItemSelectionModel::Rows;
+    return command;
+}
+
+QString TDBGrid::SelectedRowsText() const
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->FieldCount() == 0)
+        return {};
+    std::set<int> selected;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom() && row < ds->RecordCount(); ++row)
+            selected.insert(row);
+    std::vector<int> rows;
+    if (selected.size() > 1)
+        rows.assign(selected.begin(), selected.end());
+    else if (ds->RecNo() >= 0)
+        rows.push_back(ds->RecNo());
+    if (rows.empty())
+        return {};
+    return db::RowsText(*ds, rows, QLatin1Char('\t'), u"\n");
+}
+
+bool TDBGrid::copyByKey(QKeyEvent* event)
+{
+    // A grid that can write copies the text of its cell, as Qt's views do.
+    if (writable() || !event->matches(QKeySequence::Copy))
+        return false;
+    const QString text = SelectedRowsText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+    return true;
 }
 
 } // namespace forms

@@ -15,6 +15,9 @@
 // the arrows fetch the next row as they reach the last one. While rows follow that are not fetched
 // yet the scroll bar reaches one step beyond the rows held, so its thumb can be dragged to the
 // end: released there, the grid goes to the last row through Last. Typing letters never searches.
+//
+// A read-only grid also selects several rows (Shift or Ctrl with a click or an arrow key, a drag,
+// Ctrl+A) and copies them with Ctrl+C. Its column titles take clicks once a handler is set.
 
 #include "Control.h"
 #include "db/DB.h"
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 
 class QLineEdit;
 
@@ -109,6 +113,19 @@ public:
     // Rows fetched per step as the grid scrolls: what the grid shows, and one more.
     int FetchStep() const;
 
+    // A click on a column title runs `handler` with the column (from 0), from the event loop once
+    // the click is over; without one the titles take no clicks.
+    void SetOnTitleClick(std::function<void(int column)> handler);
+    // The column title that shows the rows' order, and its direction; it goes whenever the data
+    // set opens or closes.
+    void SetSortMarker(int column, bool descending);
+    int SortMarkerColumn() const { return sortColumn_; }
+    bool SortMarkerDescending() const { return sortDescending_; }
+
+    // The selected rows, or the current row when no more than one is selected, as tab-separated
+    // text with a title line, for pasting into a spreadsheet; what Ctrl+C puts on the clipboard.
+    QString SelectedRowsText() const;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -117,6 +134,8 @@ protected:
     void verticalScrollbarValueChanged(int value) override;
     void focusOutEvent(QFocusEvent* event) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -153,6 +172,11 @@ private:
     // The thumb left beyond the rows held: fetch a step, or everything when it is at the end.
     void scrolledPastHeldRows(bool released);
     void goToLastLater();
+    // Titles, several rows, copying.
+    void setUpTitles();
+    void openedOrClosed();
+    void showSortMarker();
+    bool copyByKey(QKeyEvent* event);
 
     DataSetModel* model_;
     QPointer<QLineEdit> editor_;
@@ -161,6 +185,9 @@ private:
     bool following_ = false; // the grid is moving to the data set's row: do not move it back
     int heldMaximum_ = 0;    // the scroll bar's end over the rows held
     bool scrolling_ = false; // the grid sets the scroll bar itself
+    std::function<void(int)> onTitleClick_;
+    int sortColumn_ = -1;
+    bool sortDescending_ = false;
 };
 
 } // namespace forms

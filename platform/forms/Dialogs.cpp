@@ -3,6 +3,8 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -170,6 +172,40 @@ void MessageDlgSetNextAnswer(TModalResult result) { nextAnswers().push_back(resu
 const std::vector<MessageDlgRecord>& MessageDlgHistory() { return history(); }
 
 void MessageDlgClearHistory() { history().clear(); }
+
+namespace {
+std::deque<QString>& nextFileNames()
+{
+    static std::deque<QString> names;
+    return names;
+}
+} // namespace
+
+QString SaveFileDialog(const QString& caption, const QString& suggested, const QString& filter,
+                       const QString& suffix)
+{
+    if (!nextFileNames().empty()) {
+        const QString name = nextFileNames().front();
+        nextFileNames().pop_front();
+        return name;
+    }
+    QFileDialog dialog(QApplication::activeWindow(), caption, QDir::currentPath(), filter);
+    // Qt's own dialog, the same on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(suggested);
+    int result;
+    {
+        EventLoopScope scope;
+        result = dialog.exec();
+    }
+    return result == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                            : QString();
+}
+
+void SaveFileDialogSetNextAnswer(const QString& fileName) { nextFileNames().push_back(fileName); }
 
 void Beep() { QApplication::beep(); }
 

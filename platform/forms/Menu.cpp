@@ -32,7 +32,9 @@ TMenuItem::~TMenuItem()
 void TMenuItem::SetCaption(const QString& caption)
 {
     caption_ = caption;
-    action_->setText(withoutAccelerators(caption));
+    const bool separator = caption == QLatin1String("-");
+    action_->setSeparator(separator);
+    action_->setText(separator ? QString() : withoutAccelerators(caption));
     if (menu_)
         menu_->setTitle(action_->text());
 }
@@ -41,16 +43,25 @@ void TMenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
 
 bool TMenuItem::Enabled() const { return action_->isEnabled(); }
 
-void TMenuItem::Add(TMenuItem* item)
+void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+
+void TMenuItem::Insert(int index, TMenuItem* item)
 {
     if (!menu_) {
         menu_ = std::make_unique<QMenu>(action_->text());
         action_->setMenu(menu_.get());
     }
-    menu_->addAction(item->Action());
+    const QList<QAction*> actions = menu_->actions();
+    menu_->insertAction(index < actions.size() ? actions.at(index) : nullptr, item->Action());
 }
 
 int TMenuItem::Count() const { return menu_ ? int(menu_->actions().size()) : 0; }
+
+TMenuItem* TMenuItem::Items(int index) const
+{
+    QAction* action = menu_ ? menu_->actions().value(index) : nullptr;
+    return action ? qobject_cast<TMenuItem*>(action->parent()) : nullptr;
+}
 
 void TMenuItem::Click()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A window's main menu. A TMenuItem is a command (OnClick) or, once items are added to it, a
-// submenu; either can sit on the bar or in another item. Captions show as given: no accelerators.
+// submenu; either can sit on the bar or in another item. Captions show as given: no accelerators;
+// the caption "-" makes the item a separator line.
 //
 //   File1 = new TMenuItem(MainMenu1); File1->SetCaption("File"); MainMenu1->Add(File1);
 //   Kilps1 = new TMenuItem(File1); Kilps1->SetCaption("Kilépés"); File1->Add(Kilps1);
@@ -29,6 +30,9 @@ public:
 
     // Makes this item a submenu holding item, after the items added before it.
     void Add(TMenuItem* item);
+    // The same, with item at `index` among the items, those from there on moving down.
+    void Insert(int index, TMenuItem* item);
+    TMenuItem* Items(int index) const;
     int Count() const;
 
     // Runs OnClick as choosing the item would.

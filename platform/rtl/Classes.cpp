@@ -61,6 +61,25 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+QString DelimitedText(const QStringList& values, QChar delimiter)
+{
+    QString text;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += delimiter;
+        const QString& v = values[i];
+        if (v.contains(delimiter) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\r')) ||
+            v.contains(QLatin1Char('\n'))) {
+            QString quoted = v;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            text += QLatin1Char('"') + quoted + QLatin1Char('"');
+        } else {
+            text += v;
+        }
+    }
+    return text;
+}
+
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes)
 {
     const QString path = ExpandFileName(fileName);

@@ -36,6 +36,10 @@ private:
 // naming the full path and the system's reason.
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes = -1);
 
+// Values joined by `delimiter` as a spreadsheet reads them: a value holding the delimiter, a double
+// quote or a line end is put in double quotes, its quotes doubled.
+QString DelimitedText(const QStringList& values, QChar delimiter);
+
 // The lines of a text, split at CR LF, lone CR and lone LF; a last line without an ending counts.
 QStringList SplitLines(const QString& text);
 

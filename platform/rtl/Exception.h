@@ -24,6 +24,11 @@ class EFOpenError : public Exception {
     using Exception::Exception;
 };
 
+// A file that cannot be created or written: names the full path and the system's reason.
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
+
 // Text that cannot be read as the value asked for.
 class EConvertError : public Exception {
     using Exception::Exception;

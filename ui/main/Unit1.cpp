@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "RentalSlip.h"
 #include "Unit10.h"
 #include "Unit11.h"
 #include "Unit12.h"
@@ -12,9 +13,15 @@
 #include "Unit7.h"
 #include "Unit8.h"
 #include "Unit9.h"
+#include "db/DataSetText.h"
+#include "db/FindNext.h"
+#include "db/SortedStatement.h"
 #include "forms/Dialogs.h"
+#include "forms/ListPrintout.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
+
+#include <QShortcut>
 
 using namespace forms;
 
@@ -68,6 +75,8 @@ TForm1::TForm1()
     Button10 = NewButton(Panel3, QStringLiteral("Elmaradások"), {8, 232, 81, 25}, 7, [this] { Button10Click(); });
     Button4 = NewButton(Panel3, QStringLiteral("Kilép"), {8, 504, 81, 25}, 3, [this] { Button4Click(); });
     // clang-format on
+
+    AddDeskCommands();
 }
 
 void TForm1::FormCreate()
@@ -96,6 +105,7 @@ void TForm1::ShowTableView(const QString& caption, bool returnedEnabled, const Q
 {
     Label2->SetCaption(caption);
     Button14->SetEnabled(returnedEnabled);
+    Klcsnzsibizonylatnyomtatsa1->SetEnabled(table == QLatin1String("kolcsonzes"));
     SetRecordCommands(true);
     DataModule3->IBQuery1->Close();
     DataModule3->IBQuery1->SQL()->LoadFromFile(queryFile);
@@ -106,14 +116,14 @@ void TForm1::ShowTableView(const QString& caption, bool returnedEnabled, const Q
 
 void TForm1::Button1Click()
 {
-    ShowTableView(QStringLiteral("Filmek"), false, QStringLiteral("sql-select\\filmek.sql"), QStringLiteral("filmek"),
-                  QStringLiteral("find"));
+    ShowTableView(QStringLiteral("Filmek"), false, QStringLiteral("sql-select\\filmek.sql"),
+                  QStringLiteral("filmek"), QStringLiteral("find"));
 }
 
 void TForm1::Button2Click()
 {
-    ShowTableView(QStringLiteral("Ügyfelek"), false, QStringLiteral("sql-select\\tagok.sql"), QStringLiteral("tagok"),
-                  QStringLiteral("tind"));
+    ShowTableView(QStringLiteral("Ügyfelek"), false, QStringLiteral("sql-select\\tagok.sql"),
+                  QStringLiteral("tagok"), QStringLiteral("tind"));
 }
 
 void TForm1::Button5Click()
@@ -139,6 +149,7 @@ void TForm1::Button11Click()
     Label2->SetCaption(QStringLiteral("Kint lévő filmek"));
     SetRecordCommands(false);
     Button14->SetEnabled(false);
+    Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
     CurrentTable = QStringLiteral("kolcsonzes");
     DataModule3->IBQuery1->Close();
     DataModule3->IBQuery1->SQL()->Clear();
@@ -152,6 +163,7 @@ void TForm1::Button10Click()
     Label2->SetCaption(QStringLiteral("Elmaradások"));
     SetRecordCommands(false);
     Button14->SetEnabled(false);
+    Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
     CurrentTable = QStringLiteral("kolcsonzes");
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->Close();
@@ -320,3 +332,93 @@ void TForm1::Kilps1Click()
 void TForm1::Hasznlat1Click() { Form7->Show(); }
 
 void TForm1::Nvjegy1Click() { Form6->Show(); }
+
+// ---- Sorting, finding, printing and saving the list, the rental slip
+
+void TForm1::AddDeskCommands()
+{
+    Listanyomtatsa1 =
+        NewMenuItem(File1, QStringLiteral("Lista nyomtatása…"), [this] { Listanyomtatsa1Click(); });
+    ListamentseCSVbe1 =
+        NewMenuItem(File1, QStringLiteral("Lista mentése CSV-be…"), [this] { ListamentseCSVbe1Click(); });
+    Klcsnzsibizonylatnyomtatsa1 = NewMenuItem(File1, QStringLiteral("Kölcsönzési bizonylat nyomtatása…"),
+                                              [this] { Klcsnzsibizonylatnyomtatsa1Click(); });
+    N1 = NewMenuItem(File1, QStringLiteral("-"));
+    int at = 0;
+    for (TMenuItem* item : {Listanyomtatsa1, ListamentseCSVbe1, Klcsnzsibizonylatnyomtatsa1, N1})
+        File1->Insert(at++, item);
+    // The rentals view enables it.
+    Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
+
+    DBGrid1->SetOnTitleClick([this](int column) { DBGrid1TitleClick(column); });
+    const auto key = [this](QKeySequence keys, void (TForm1::*handler)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
+    };
+    key(QKeySequence(Qt::Key_F3), &TForm1::FindNextKey);
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), &TForm1::FindKey);
+}
+
+void TForm1::DBGrid1TitleClick(int column)
+{
+    db::TIBQuery* q = DataModule3->IBQuery1;
+    if (!q->Active() || column < 0 || column >= q->FieldCount())
+        return;
+    // Sorted again, the view's own statement is sorted anew; any other statement is a view shown
+    // since, in its file's order.
+    if (q->SQL()->Text() != sortedStatement_)
+        viewStatement_ = q->SQL()->Text();
+    const bool descending = column == DBGrid1->SortMarkerColumn() && !DBGrid1->SortMarkerDescending();
+    const db::SortColumn sort = db::SortColumnOf(q->Fields(column)->Info(), column, descending);
+    q->Close();
+    q->SQL()->Assign(rtl::SplitLines(db::SortedStatement(viewStatement_, sort)));
+    sortedStatement_ = q->SQL()->Text();
+    q->Open();
+    DBGrid1->SetSortMarker(column, descending);
+}
+
+void TForm1::FindNextKey()
+{
+    // Nothing found leaves the current row; the search box says so until its text changes.
+    TWaitCursor wait;
+    if (db::FindNextContaining(*DataModule3->IBQuery1, Edit1->Text())) {
+        Edit1->ClearMark();
+    } else {
+        Edit1->MarkUntilChanged();
+        Beep();
+    }
+}
+
+void TForm1::FindKey()
+{
+    Edit1->setFocus(Qt::ShortcutFocusReason);
+    Edit1->selectAll();
+}
+
+void TForm1::Listanyomtatsa1Click()
+{
+    const QString moment = rtl::DateTimeToStr(rtl::Now());
+    const TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
+    ShowPrintPreview(printout);
+}
+
+void TForm1::ListamentseCSVbe1Click()
+{
+    db::TIBQuery* q = DataModule3->IBQuery1;
+    q->CheckActive();
+    const QString name =
+        SaveFileDialog(QStringLiteral("Lista mentése CSV-be"), Label2->Caption() + QStringLiteral(".csv"),
+                       QStringLiteral("CSV fájlok (*.csv)"), QStringLiteral("csv"));
+    if (!name.isEmpty())
+        db::SaveAsCsv(*q, name);
+}
+
+void TForm1::Klcsnzsibizonylatnyomtatsa1Click()
+{
+    const QString key = DBGrid1->FirstColumnText();
+    if (key.isEmpty())
+        return;
+    const TRentalSlipPrintout printout(ReadRentalSlip(key), rtl::DateTimeToStr(rtl::Now()));
+    ShowPrintPreview(printout);
+}

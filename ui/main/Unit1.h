@@ -16,6 +16,11 @@ public:
     forms::TMenuItem* About1;
     forms::TMenuItem* Hasznlat1;
     forms::TMenuItem* Nvjegy1;
+    // Above "Kilépés": printing and saving the list, the rental slip, a separator.
+    forms::TMenuItem* Listanyomtatsa1;
+    forms::TMenuItem* ListamentseCSVbe1;
+    forms::TMenuItem* Klcsnzsibizonylatnyomtatsa1;
+    forms::TMenuItem* N1;
 
     forms::TPanel* Panel1;
     forms::TPanel* Panel2;
@@ -60,6 +65,14 @@ public:
     void Hasznlat1Click();
     void Nvjegy1Click();
 
+    // Sorting by a column, finding by part of a text, printing and saving the list, the slip.
+    void DBGrid1TitleClick(int column);
+    void FindNextKey(); // F3
+    void FindKey();     // Ctrl+F
+    void Listanyomtatsa1Click();
+    void ListamentseCSVbe1Click();
+    void Klcsnzsibizonylatnyomtatsa1Click();
+
 private:
     // A table view: the label, the buttons, the shared query loaded from the view's file, and the
     // state, in that order.
@@ -70,6 +83,12 @@ private:
     forms::TButton* ViewButtonOf(const QString& table) const;
     // `name` itself when it is one of the program's own table or key column names; else throws.
     static QString CheckOwnTableOrColumnName(const QString& name);
+
+    // The menu items, keys and title clicks that sort, find, print and save.
+    void AddDeskCommands();
+    // The statement of the view shown, before any sort, and the sorted one that replaced it.
+    QString viewStatement_;
+    QString sortedStatement_;
 };
 
 // The main window's state, read and written by the record commands.
