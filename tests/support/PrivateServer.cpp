@@ -1,0 +1,58 @@
+#include "PrivateServer.h"
+
+#include <QFile>
+#include <QProcess>
+
+TestServer TestServer::FromEnvironment() { return FromFolder(qEnvironmentVariable("FB_TEST_SERVER_DIR")); }
+
+TestServer TestServer::FromFolder(const QString& dir)
+{
+    TestServer s;
+    s.dir = dir;
+    QFile env(dir + "/server.env");
+    if (dir.isEmpty() || !env.open(QIODevice::ReadOnly))
+        return s;
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        const QString value = text.section('=', 1);
+        if (text.startsWith("FB_TEST_HOST="))
+            s.host = value;
+        else if (text.startsWith("FB_TEST_PORT="))
+            s.port = value;
+        else if (text.startsWith("FB_TEST_PASSWORD="))
+            s.password = value;
+    }
+    return s;
+}
+
+QString TestServer::name(const QString& path, const QString& viaPort) const
+{
+    return QString("%1/%2:%3").arg(host, viaPort.isEmpty() ? port : viaPort, path);
+}
+
+PrivateServer::PrivateServer(const QString& dir)
+{
+    this->dir = dir;
+    if (run("start"))
+        static_cast<TestServer&>(*this) = FromFolder(dir);
+}
+
+PrivateServer::~PrivateServer() { stop(); }
+
+bool PrivateServer::run(const QString& command) const
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(QStringLiteral(QUENDRA_SOURCE_DIR "/scripts/fb-test-server"), {command, dir});
+    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
+           script.exitCode() == 0;
+}
+
+bool PrivateServer::restart() { return running() && run("restart"); }
+
+void PrivateServer::stop()
+{
+    if (running())
+        run("stop");
+    port.clear();
+}
