@@ -96,24 +96,33 @@ void TestWeek::openDeskHoldsNothingBack()
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
 
     // Another desk returns the same 1,000 rentals ten times over, then lists them.
-    for (int round = 0; round < 10; ++round)
-        ExecOn(shop.databaseName,
-               {QString("update kolcsonzes set visszahozva = '2026-12-1%1 12:00:00' where kind between 1001 "
-                        "and 2000")
-                    .arg(round)},
-               server_.password);
-    QCOMPARE(
-        RowsOf(shop.databaseName,
-               "select count(*) from kolcsonzes where visszahozva is not null and kind between 1001 and 2000",
-               server_.password),
-        QStringList{"1000"});
-
-    DatabaseStatistics stats;
-    try {
-        stats = StatisticsOf(server_, path, "KOLCSONZES");
-    } catch (const rtl::Exception& e) {
-        QFAIL(qPrintable(e.Message()));
+    {
+        DirectConnection other(shop.databaseName, "SYSDBA", server_.password);
+        db::TIBQuery q;
+        other.Bind(q);
+        for (int round = 0; round < 10; ++round) {
+            q.SQL()->Assign({"update kolcsonzes set visszahozva = :stamp where kind between 1001 and 2000"});
+            q.ParamByName("stamp")->SetAsString(QString("2026.12.1%1 12:00:00").arg(round));
+            q.ExecSQL();
+        }
+        q.SQL()->Assign(
+            {"select count(*) from kolcsonzes where visszahozva is not null and kind between 1001 and 2000"});
+        q.Open();
+        QCOMPARE(q.Fields(0)->AsString(), QString("1000"));
+        other.database.Close();
     }
+
+    // The server's collector removes what no transaction needs any more, a moment after the read
+    // has shown it where: wait for it (as long as it takes, up to a limit).
+    DatabaseStatistics stats;
+    QDeadlineTimer deadline(60000);
+    do {
+        try {
+            stats = StatisticsOf(server_, path, "KOLCSONZES");
+        } catch (const rtl::Exception& e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    } while (stats.backVersions > 10 && !deadline.hasExpired() && (QThread::msleep(200), true));
     qInfo("open desk: oldest transaction %lld, oldest active %lld, oldest snapshot %lld, next %lld; "
           "KOLCSONZES back versions %lld",
           stats.oldestTransaction, stats.oldestActive, stats.oldestSnapshot, stats.nextTransaction,

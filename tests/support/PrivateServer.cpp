@@ -48,11 +48,15 @@ bool PrivateServer::run(const QString& command) const
            script.exitCode() == 0;
 }
 
-bool PrivateServer::restart() { return running() && run("restart"); }
+bool PrivateServer::restart()
+{
+    stopped_ = !(running() && run("restart"));
+    return !stopped_;
+}
 
 void PrivateServer::stop()
 {
-    if (running())
+    if (running() && !stopped_)
         run("stop");
-    port.clear();
+    stopped_ = true;
 }

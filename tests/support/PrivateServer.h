@@ -23,10 +23,12 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
-    // Stops and starts it again on the same port with the same password; false when it failed.
+    // Starts it again (stopping it first if it runs) on the same port with the same password;
+    // false when it failed.
     bool restart();
     void stop();
 
 private:
     bool run(const QString& command) const;
+    bool stopped_ = false;
 };

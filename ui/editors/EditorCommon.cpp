@@ -14,6 +14,12 @@ std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString&
     return table;
 }
 
+void ReopenLostTables(std::initializer_list<db::TIBTable*> tables)
+{
+    for (db::TIBTable* t : tables)
+        t->ReopenAfterLostConnection();
+}
+
 forms::TLabel* Title(QWidget* parent, const QString& caption, int left, int top, int width, int height)
 {
     auto* label = new forms::TLabel(parent);

@@ -22,3 +22,5 @@ TForm11::TForm11()
 }
 
 void TForm11::FormCreate() { IBTable1->SetActive(true); }
+
+void TForm11::FormShow() { editors::ReopenLostTables({IBTable1}); }

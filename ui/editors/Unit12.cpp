@@ -22,3 +22,5 @@ TForm12::TForm12()
 }
 
 void TForm12::FormCreate() { IBTable1->SetActive(true); }
+
+void TForm12::FormShow() { editors::ReopenLostTables({IBTable1}); }

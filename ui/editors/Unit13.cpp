@@ -22,3 +22,5 @@ TForm13::TForm13()
 }
 
 void TForm13::FormCreate() { IBTable1->SetActive(true); }
+
+void TForm13::FormShow() { editors::ReopenLostTables({IBTable1}); }
