@@ -250,6 +250,8 @@ int TDataSet::RecordCount() const { return Active() ? HeldRows() : 0; }
 bool TDataSet::fetchTo(int row)
 {
     const int before = HeldRows();
+    if (row >= before && allFetched_)
+        CheckRowsComplete();
     if (row < before || allFetched_)
         return row < before;
     // A single row costs nothing to wait for; more may take a while.

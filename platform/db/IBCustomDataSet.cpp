@@ -202,6 +202,7 @@ void TIBCustomDataSet::InternalOpen()
 void TIBCustomDataSet::OpenStatement(const QString& text)
 {
     closedByLostConnection_ = false;
+    cutByLostConnection_ = false;
     const ParsedStatement parsed = ParseParams(text);
     Status st;
     Ref<IStatement> stmt = TakeStatement(parsed.text);
@@ -258,8 +259,16 @@ int TIBCustomDataSet::RowsAffected() const
     return int(statement_->getAffectedRecords(&st));
 }
 
+void TIBCustomDataSet::CheckRowsComplete() const
+{
+    if (cutByLostConnection_)
+        throw EDatabaseError(QStringLiteral("A lista nem teljes: olvasása közben megszakadt a kapcsolat az "
+                                            "adatbázissal. Kérem, listázza újra."));
+}
+
 bool TIBCustomDataSet::InternalFetch()
 {
+    CheckRowsComplete();
     if (!cursor_)
         return false;
     Status st;
@@ -269,7 +278,11 @@ bool TIBCustomDataSet::InternalFetch()
             return true;
         }
     } catch (const EIBError& e) {
-        NoteLostConnection(e);
+        // The rows so far stay; the cursor went with the connection.
+        if (NoteLostConnection(e)) {
+            cutByLostConnection_ = true;
+            cursor_.reset();
+        }
         throw;
     }
     // The result is exhausted: give the server its cursor back, keep the rows.
@@ -287,6 +300,7 @@ void TIBCustomDataSet::ReopenCursor()
     CloseCursor(cursor_);
     rows_.Reset(rows_.RowLength(), size_t(BufferChunks));
     SetAllFetched(false);
+    cutByLostConnection_ = false;
     const ParsedStatement parsed = ParseParams(StatementText());
     InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
     Ref<IMessageMetadata> out(statement_->getOutputMetadata(&st));

@@ -53,6 +53,7 @@ protected:
     bool InternalFetch() override;
     void InternalClose() override;
     int HeldRows() const override { return int(rows_.Count()); }
+    void CheckRowsComplete() const override;
     // Opens the connection and starts the transaction where needed. A connection known to be lost
     // is made anew first, which closes every data set on it (this one too).
     void EnsureTransaction();
@@ -106,6 +107,7 @@ private:
     TIBTransaction* transaction_ = nullptr;
     bool writeSent_ = false;
     bool closedByLostConnection_ = false;
+    bool cutByLostConnection_ = false; // the connection went while the rows were being read
 };
 
 // Prepares a statement in dialect 1 with its metadata.

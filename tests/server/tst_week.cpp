@@ -64,6 +64,7 @@ private slots:
 
     void openDeskHoldsNothingBack();
     void deskComesBackAfterServerRestart();
+    void listCutByTheRestartSaysSo();
 
 private:
     TestServer server_;
@@ -194,6 +195,44 @@ void TestWeek::deskComesBackAfterServerRestart()
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 20);
     DataModule3->IBDatabase1->Close(); // before the server goes
+}
+
+void TestWeek::listCutByTheRestartSaysSo()
+{
+    QTemporaryDir dir;
+    PrivateServer server(dir.filePath("server"));
+    QVERIFY(server.running());
+    ServerShop shop(server);
+    ExecOn(shop.databaseName,
+           {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
+            "select first 5000 1000 + row_number() over (), 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00' "
+            "from rdb$types a, rdb$types b"},
+           server.password);
+    RunningProgram desk;
+    Form1->Button3->Click(); // the rentals listed, a part of them read
+    db::TIBQuery* rentals = DataModule3->IBQuery1;
+    QVERIFY(!rentals->AllFetched());
+    const int read = rentals->RecordCount();
+
+    QVERIFY(server.restart());
+    // The search needs every row: the first time the server's message, from then on that the list
+    // is not whole; the rows read before stay.
+    Form1->Edit1->SetText("nincs ilyen");
+    Form1->Button13->Click();
+    QCOMPARE(desk.errors.size(), 1);
+    QVERIFY2(desk.errors.first().contains("connection", Qt::CaseInsensitive), qPrintable(desk.errors.first()));
+    Form1->Button13->Click();
+    QCOMPARE(desk.errors.size(), 2);
+    QCOMPARE(desk.errors.last(), QString("A lista nem teljes: olvasása közben megszakadt a kapcsolat az adatbázissal. "
+                                         "Kérem, listázza újra."));
+    QVERIFY(rentals->RecordCount() >= read);
+    QVERIFY(rentals->RecordCount() < 5014);
+    desk.errors.clear();
+    Form1->Button3->Click(); // listed again: whole
+    rentals->FetchAll();
+    QCOMPARE(rentals->RecordCount(), 5014);
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    DataModule3->IBDatabase1->Close();
 }
 
 QTEST_MAIN(TestWeek)
