@@ -107,7 +107,13 @@ int main(int argc, char** argv)
     });
     Form1->Button3->Click();
     measure(forwarder, "Visszahozva", [] { Form1->Button14->Click(); });
+    Form1->DBGrid1->setCurrentIndex(Form1->DBGrid1->model()->index(1, 0));
+    measure(forwarder, "Visszahozva again", [] { Form1->Button14->Click(); });
     measure(forwarder, "Törlés (Yes)", [] {
+        MessageDlgSetNextAnswer(mrYes);
+        Form1->Button9->Click();
+    });
+    measure(forwarder, "Törlés again", [] {
         MessageDlgSetNextAnswer(mrYes);
         Form1->Button9->Click();
     });

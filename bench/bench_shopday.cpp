@@ -295,7 +295,7 @@ bool Desk::editOrDelete(int step, bool remove)
                             .arg(1 + step % 28, 2, 10, QLatin1Char('0'))
                             .arg(step % 24)
                             .arg(step % 60, 2, 10, QLatin1Char('0'))
-                            .arg(number_ * 10 + step % 10, 2, 10, QLatin1Char('0'));
+                            .arg(1 + number_ * 10 + step % 10, 2, 10, QLatin1Char('0')); // never all zero
     write(remove ? QStringLiteral("I %1 X %2").arg(step).arg(kind)
                  : QStringLiteral("I %1 E %2 %3").arg(step).arg(kind).arg(due));
     bool ok = false;
@@ -395,7 +395,12 @@ int Desk::run()
             ++state_.done[action];
         } else {
             ++failures;
-            write(QStringLiteral("F %1 %2").arg(step).arg(errors_.join(QLatin1Char(' ')).simplified().left(200)));
+            // The first line of what was said; a key taken by another desk a moment earlier is one
+            // reason, whatever the key.
+            QString reason = errors_.value(0).section(QLatin1Char('\n'), 0, 0).simplified();
+            if (errors_.value(0).contains(QLatin1String("PRIMARY or UNIQUE KEY")))
+                reason = QStringLiteral("key taken by another desk meanwhile (PRIMARY or UNIQUE KEY)");
+            write(QStringLiteral("F %1 %2 %3").arg(step).arg(QChar::fromLatin1(action)).arg(reason.left(200)));
             QThread::msleep(100); // the server may be on its way back
         }
         int done = 0;
@@ -442,7 +447,7 @@ struct Journal {
             else if (p[0] == QLatin1String("D"))
                 s.done = true, s.kind = p.value(2, QStringLiteral("-1")).toInt();
             else if (p[0] == QLatin1String("F"))
-                ++j.failures, ++j.reasons[p.mid(2).join(QLatin1Char(' ')).section(QLatin1Char('.'), 0, 0)];
+                ++j.failures, ++j.reasons[p.mid(2).join(QLatin1Char(' '))];
         }
         return j;
     }
@@ -517,7 +522,10 @@ int checkDay(const ServerBenchShop& shop, const QString& journals, double second
         const int kind = it.value();
         const int rows = stored.value(it.key());
         if (deleted.contains(kind)) {
-            wrongState += byKind.contains(kind);
+            if (byKind.contains(kind)) {
+                ++wrongState;
+                std::printf("  rental %d: deleted, but still in the database\n", kind);
+            }
             continue;
         }
         missing += rows == 0 || !byKind.contains(kind);
@@ -525,10 +533,15 @@ int checkDay(const ServerBenchShop& shop, const QString& journals, double second
         if (!byKind.contains(kind))
             continue;
         const QStringList row = byKind[kind];
-        if (returned.contains(kind) && row[1].isEmpty())
+        if (returned.contains(kind) && row[1].isEmpty()) {
             ++wrongState;
-        if (lastDue.contains(kind) && !editCut.contains(kind) && row[0] != lastDue[kind])
+            std::printf("  rental %d: returned, but not so in the database\n", kind);
+        }
+        if (lastDue.contains(kind) && !editCut.contains(kind) && row[0] != lastDue[kind]) {
             ++wrongState;
+            std::printf("  rental %d: due %s in the database, %s set last\n", kind, qPrintable(row[0]),
+                        qPrintable(lastDue[kind]));
+        }
     }
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (!attemptedPairs.contains(it.key()))

@@ -19,14 +19,6 @@ using namespace forms;
 
 namespace {
 
-void pick(TDBGrid* grid, int row)
-{
-    QAbstractItemModel* m = grid->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    grid->setCurrentIndex(m->index(row, 0));
-}
-
 // Another desk's rental, inserted in a transaction of its own that stays open until `commitAfter`.
 void otherDeskRental(const QString& name, const QString& password, std::atomic<bool>& inserted,
                      int commitAfterMs)
@@ -122,7 +114,7 @@ void TestDesks::concurrentRentalsDoubleNoKey()
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;
-        pick(Form9->DBGrid1, 1);
+        PickRow(Form9->DBGrid1, 1);
         Form9->Button1->Click(); // waits for the other desk, then fails on the key
         QVERIFY(Form9->isVisible());
         QCOMPARE(desk.errors.size(), 1);

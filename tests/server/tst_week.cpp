@@ -16,20 +16,12 @@ using namespace forms;
 
 namespace {
 
-void pick(TDBGrid* grid, int row)
-{
-    QAbstractItemModel* m = grid->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    grid->setCurrentIndex(m->index(row, 0));
-}
-
 // "Új felvétele" in the rentals view, the first customer, film and price, "Felvesz".
 void recordRental()
 {
     Form1->Button3->Click();
     QTimer::singleShot(0, [] {
-        pick(Form9->DBGrid1, 0);
+        PickRow(Form9->DBGrid1, 0);
         Form9->Button1->Click();
         if (Form9->isVisible())
             Form9->Close();
@@ -40,7 +32,7 @@ void recordRental()
 // Types into a cell of an editor's grid and leaves the row in edit state.
 void typeInto(TDBGrid* grid, int row, int column, const QString& text)
 {
-    pick(grid, row);
+    PickRow(grid, row);
     grid->setCurrentIndex(grid->model()->index(row, column));
     QTest::keyClick(grid, text.at(0).toLatin1());
     QVERIFY(grid->Editor());
@@ -52,34 +44,28 @@ const char* kLostRow = "A(z) TAGOK táblában szerkesztett, el nem mentett sor e
 
 } // namespace
 
+// Each case starts a server of its own: they stop and restart it.
 class TestWeek : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        server_ = TestServer::FromEnvironment();
-        if (!server_.running())
-            QSKIP("no test server (run through ctest, which starts scripts/fb-test-server)");
-    }
-
     void openDeskHoldsNothingBack();
     void deskComesBackAfterServerRestart();
     void listCutByTheRestartSaysSo();
-
-private:
-    TestServer server_;
 };
 
 void TestWeek::openDeskHoldsNothingBack()
 {
-    ServerShop shop(server_);
+    QTemporaryDir dir;
+    PrivateServer server(dir.filePath("server"));
+    QVERIFY(server.running());
+    ServerShop shop(server);
     const QString path = shop.databaseName.section(':', 1);
     ExecOn(shop.databaseName,
            {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
             "select first 1000 1000 + row_number() over (), 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 "
             "10:00:00' "
             "from rdb$types a, rdb$types b"},
-           server_.password);
+           server.password);
 
     RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
@@ -98,7 +84,7 @@ void TestWeek::openDeskHoldsNothingBack()
 
     // Another desk returns the same 1,000 rentals ten times over, then lists them.
     {
-        DirectConnection other(shop.databaseName, "SYSDBA", server_.password);
+        DirectConnection other(shop.databaseName, "SYSDBA", server.password);
         db::TIBQuery q;
         other.Bind(q);
         for (int round = 0; round < 10; ++round) {
@@ -119,7 +105,7 @@ void TestWeek::openDeskHoldsNothingBack()
     QDeadlineTimer deadline(60000);
     do {
         try {
-            stats = StatisticsOf(server_, path, "KOLCSONZES");
+            stats = StatisticsOf(server, path, "KOLCSONZES");
         } catch (const rtl::Exception& e) {
             QFAIL(qPrintable(e.Message()));
         }

@@ -1,5 +1,6 @@
 #include "PrivateServer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -43,6 +44,12 @@ bool PrivateServer::run(const QString& command) const
 {
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The server goes with this process, even when it does not end well.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FB_TEST_SERVER_OWNER"), QString::number(QCoreApplication::applicationPid()));
+    // Its databases are the test's own: no need to wait long for a server that ignores TERM.
+    env.insert(QStringLiteral("FB_TEST_STOP_TIMEOUT"), QStringLiteral("3"));
+    script.setProcessEnvironment(env);
     script.start(QStringLiteral(QUENDRA_SOURCE_DIR "/scripts/fb-test-server"), {command, dir});
     return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
            script.exitCode() == 0;
