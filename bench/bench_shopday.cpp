@@ -11,8 +11,9 @@
 // cut off by the kill may or may not be stored; those are counted). Each desk's resident memory
 // after the first tenth of its work is compared with its memory at the end.
 //
-//   bench_shopday [rentals=3000]     returns, edits, deletes and views scale with it (5/6, 1/10,
-//                                    1/60, 1/5 of the rentals)
+//   bench_shopday [rentals=3000] [server restarts=1]
+//       returns, edits, deletes and views scale with the rentals (5/6, 1/10, 1/60, 1/5 of them);
+//       the restarts are spread evenly over the day
 
 #include "Program.h"
 #include "ServerBench.h"
@@ -463,12 +464,12 @@ struct DeskRun {
 int checkDay(const ServerBenchShop& shop, const QString& journals, double seconds, const std::vector<DeskRun>& desks,
              const QString& samples)
 {
-    // What the journals say was done and attempted.
-    QMap<QPair<int, int>, int> rentedPairs;          // (tind, find) of rentals done -> kind
-    QSet<QPair<int, int>> attemptedPairs, cutPairs;  // every rental attempted; those cut off
-    QSet<int> returned, deleted;
-    QMap<int, QString> lastDue;                      // the last due time set by a done edit
-    QSet<int> editCut;                               // an edit was cut off after the last done
+    // What the journals say was done and attempted. A rental is known by its customer and film,
+    // which are its own; its key may be given again to a later rental once it is deleted.
+    using Pair = QPair<int, int>;
+    QSet<Pair> rented, attempted, returned, deleted;
+    QMap<Pair, QString> lastDue; // the due time the last done edit set
+    QSet<Pair> editCut;          // an edit was cut off after the last done one
     QMap<char, int> done;
     int failures = 0;
     QMap<QString, int> reasons;
@@ -477,27 +478,33 @@ int checkDay(const ServerBenchShop& shop, const QString& journals, double second
         failures += j.failures;
         for (auto r = j.reasons.begin(); r != j.reasons.end(); ++r)
             reasons[r.key()] += r.value();
+        QMap<int, Pair> pairOfKind; // this desk's rentals, as they are at each step
         for (const Journal::Step& s : j.steps) {
             const char action = s.intent.value(0).isEmpty() ? 0 : s.intent.value(0).at(0).toLatin1();
             if (s.done)
                 ++done[action];
             const int arg = s.intent.value(1).toInt();
             if (action == Rental) {
-                const QPair<int, int> pair(arg, s.intent.value(2).toInt());
-                attemptedPairs << pair;
-                if (s.done)
-                    rentedPairs[pair] = s.kind;
-            } else if (action == Return && s.done) {
-                returned << arg;
-            } else if (action == Delete && s.done) {
-                deleted << arg;
-            } else if (action == Edit) {
+                const Pair pair(arg, s.intent.value(2).toInt());
+                attempted << pair;
                 if (s.done) {
-                    lastDue[arg] = s.intent.value(2) + ' ' + s.intent.value(3);
-                    editCut.remove(arg);
-                } else {
-                    editCut << arg;
+                    rented << pair;
+                    pairOfKind[s.kind] = pair;
                 }
+                continue;
+            }
+            if (!pairOfKind.contains(arg))
+                continue;
+            const Pair pair = pairOfKind[arg];
+            if (action == Return && s.done) {
+                returned << pair;
+            } else if (action == Delete && s.done) {
+                deleted << pair;
+            } else if (action == Edit && s.done) {
+                lastDue[pair] = s.intent.value(2) + ' ' + s.intent.value(3);
+                editCut.remove(pair);
+            } else if (action == Edit) {
+                editCut << pair;
             }
         }
     }
@@ -505,48 +512,43 @@ int checkDay(const ServerBenchShop& shop, const QString& journals, double second
     DirectConnection connection(shop.databaseName(), QStringLiteral("SYSDBA"), shop.server.password);
     db::TIBQuery q;
     connection.Bind(q);
-    q.SQL()->Assign({QStringLiteral("SELECT kind, tind, find, kdlejar, visszahozva FROM kolcsonzes WHERE pind = ") +
+    q.SQL()->Assign({QStringLiteral("SELECT tind, find, kdlejar, visszahozva FROM kolcsonzes WHERE pind = ") +
                      kBenchPrice});
     q.Open();
-    QMap<QPair<int, int>, int> stored; // pair -> how many rows
-    QMap<int, QStringList> byKind;
+    QMap<Pair, int> stored; // how many rows each customer and film have
+    QMap<Pair, QStringList> row;
     for (; !q.Eof(); q.Next()) {
-        const QPair<int, int> pair(q.Fields(1)->AsInteger(), q.Fields(2)->AsInteger());
+        const Pair pair(q.Fields(0)->AsInteger(), q.Fields(1)->AsInteger());
         ++stored[pair];
-        byKind[q.Fields(0)->AsInteger()] = {q.Fields(3)->AsString(), q.Fields(4)->AsString()};
+        row[pair] = {q.Fields(2)->AsString(), q.Fields(3)->AsString()};
     }
     connection.database.Close();
 
     int missing = 0, doubled = 0, unattempted = 0, cutStored = 0, wrongState = 0;
-    for (auto it = rentedPairs.begin(); it != rentedPairs.end(); ++it) {
-        const int kind = it.value();
-        const int rows = stored.value(it.key());
-        if (deleted.contains(kind)) {
-            if (byKind.contains(kind)) {
-                ++wrongState;
-                std::printf("  rental %d: deleted, but still in the database\n", kind);
-            }
+    auto wrong = [&wrongState](const Pair& p, const QString& what) {
+        ++wrongState;
+        std::printf("  the rental of customer %d, film %d: %s\n", p.first, p.second, qPrintable(what));
+    };
+    for (const Pair& p : rented) {
+        const int rows = stored.value(p);
+        if (deleted.contains(p)) {
+            if (rows > 0)
+                wrong(p, QStringLiteral("deleted, but still in the database"));
             continue;
         }
-        missing += rows == 0 || !byKind.contains(kind);
+        missing += rows == 0;
         doubled += rows > 1;
-        if (!byKind.contains(kind))
+        if (rows == 0)
             continue;
-        const QStringList row = byKind[kind];
-        if (returned.contains(kind) && row[1].isEmpty()) {
-            ++wrongState;
-            std::printf("  rental %d: returned, but not so in the database\n", kind);
-        }
-        if (lastDue.contains(kind) && !editCut.contains(kind) && row[0] != lastDue[kind]) {
-            ++wrongState;
-            std::printf("  rental %d: due %s in the database, %s set last\n", kind, qPrintable(row[0]),
-                        qPrintable(lastDue[kind]));
-        }
+        if (returned.contains(p) && row[p][1].isEmpty())
+            wrong(p, QStringLiteral("returned, but not so in the database"));
+        if (lastDue.contains(p) && !editCut.contains(p) && row[p][0] != lastDue[p])
+            wrong(p, QStringLiteral("due %1 in the database, %2 set last").arg(row[p][0], lastDue[p]));
     }
     for (auto it = stored.begin(); it != stored.end(); ++it) {
-        if (!attemptedPairs.contains(it.key()))
+        if (!attempted.contains(it.key()))
             unattempted += it.value();
-        else if (!rentedPairs.contains(it.key()))
+        else if (!rented.contains(it.key()))
             cutStored += it.value(); // attempted, never reported done: cut off, or failed at its commit
     }
 
@@ -587,7 +589,7 @@ QString describe(const DatabaseStatistics& s)
         .arg(s.backVersions);
 }
 
-int day(int rentals)
+int day(int rentals, int restartsWanted)
 {
     ServerBenchShop shop(kShopRentals, kFilms, kCustomers);
     if (!shop.ready())
@@ -615,6 +617,7 @@ int day(int rentals)
     QElapsedTimer clock;
     clock.start();
     bool restarted = false, killed = false;
+    int restarts = 0;
     DatabaseStatistics worst;
     long long maxActiveGap = 0, maxSnapshotGap = 0, maxVersions = 0;
     int samples = 0;
@@ -641,7 +644,8 @@ int day(int rentals)
         for (const DeskRun& r : desks)
             done += r.done, planned += std::max(r.planned, 1);
         const double progress = double(done) / planned;
-        if (!restarted && progress >= 0.5) {
+        if (restarts < restartsWanted && progress >= double(restarts + 1) / (restartsWanted + 1)) {
+            ++restarts;
             std::printf("%.0f s: restarting the server (%d of %d actions done)\n", clock.elapsed() / 1000.0, done,
                         planned);
             std::fflush(stdout);
@@ -713,8 +717,9 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     const int rentals = app.arguments().value(1, QStringLiteral("3000")).toInt();
+    const int restarts = app.arguments().value(2, QStringLiteral("1")).toInt();
     try {
-        return day(rentals);
+        return day(rentals, restarts);
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
