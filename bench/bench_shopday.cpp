@@ -92,7 +92,8 @@ struct DeskState {
 
 class Desk {
 public:
-    Desk(int number, const QString& journal, Plan plan) : number_(number), plan_(std::move(plan)), journal_(journal)
+    Desk(int number, const QString& journal, Plan plan)
+        : number_(number), plan_(std::move(plan)), journal_(journal)
     {
         readJournal();
         journal_.open(QIODevice::Append | QIODevice::WriteOnly);
@@ -328,7 +329,7 @@ bool Desk::editOrDelete(int step, bool remove)
 
 void Desk::look(int step)
 {
-    TButton* views[] = {Form1->Button1, Form1->Button2, Form1->Button5, Form1->Button6,
+    TButton* views[] = {Form1->Button1, Form1->Button2,  Form1->Button5, Form1->Button6,
                         Form1->Button3, Form1->Button11, Form1->Button10};
     if (step % 2 == 0) {
         views[rng_.bounded(7)]->Click();
@@ -401,7 +402,8 @@ int Desk::run()
             QString reason = errors_.value(0).section(QLatin1Char('\n'), 0, 0).simplified();
             if (errors_.value(0).contains(QLatin1String("PRIMARY or UNIQUE KEY")))
                 reason = QStringLiteral("key taken by another desk meanwhile (PRIMARY or UNIQUE KEY)");
-            write(QStringLiteral("F %1 %2 %3").arg(step).arg(QChar::fromLatin1(action)).arg(reason.left(200)));
+            write(
+                QStringLiteral("F %1 %2 %3").arg(step).arg(QChar::fromLatin1(action)).arg(reason.left(200)));
             QThread::msleep(100); // the server may be on its way back
         }
         int done = 0;
@@ -461,8 +463,8 @@ struct DeskRun {
     int failures = 0;
 };
 
-int checkDay(const ServerBenchShop& shop, const QString& journals, double seconds, const std::vector<DeskRun>& desks,
-             const QString& samples)
+int checkDay(const ServerBenchShop& shop, const QString& journals, double seconds,
+             const std::vector<DeskRun>& desks, const QString& samples)
 {
     // What the journals say was done and attempted. A rental is known by its customer and film,
     // which are its own; its key may be given again to a later rental once it is deleted.
@@ -567,9 +569,10 @@ int checkDay(const ServerBenchShop& shop, const QString& journals, double second
             if (end < 0)
                 std::printf("desk %zu: resident %ld kB after the first tenth; killed\n", d, tenth);
             else
-                std::printf("desk %zu%s: resident %ld kB after the first tenth of its work, %ld kB at the end "
-                            "(%.2fx)\n",
-                            d, run, tenth, end, double(end) / double(tenth));
+                std::printf(
+                    "desk %zu%s: resident %ld kB after the first tenth of its work, %ld kB at the end "
+                    "(%.2fx)\n",
+                    d, run, tenth, end, double(end) / double(tenth));
         }
     }
     std::printf("%s", qPrintable(samples));
@@ -607,8 +610,8 @@ int day(int rentals, int restartsWanted)
         p->setWorkingDirectory(shop.shopDir);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--desk"), QString::number(d), QStringLiteral("%1/desk%2.journal").arg(journals).arg(d),
-                  QString::number(rentals)});
+                 {QStringLiteral("--desk"), QString::number(d),
+                  QStringLiteral("%1/desk%2.journal").arg(journals).arg(d), QString::number(rentals)});
         desks[d].process = std::move(p);
     };
     for (int d = 0; d < kDesks; ++d)
@@ -646,15 +649,16 @@ int day(int rentals, int restartsWanted)
         const double progress = double(done) / planned;
         if (restarts < restartsWanted && progress >= double(restarts + 1) / (restartsWanted + 1)) {
             ++restarts;
-            std::printf("%.0f s: restarting the server (%d of %d actions done)\n", clock.elapsed() / 1000.0, done,
-                        planned);
+            std::printf("%.0f s: restarting the server (%d of %d actions done)\n", clock.elapsed() / 1000.0,
+                        done, planned);
             std::fflush(stdout);
             QElapsedTimer away;
             away.start();
             restarted = shop.server.restart();
             if (!restarted)
                 return 1;
-            std::printf("%.0f s: the server is back after %.1f s\n", clock.elapsed() / 1000.0, away.elapsed() / 1000.0);
+            std::printf("%.0f s: the server is back after %.1f s\n", clock.elapsed() / 1000.0,
+                        away.elapsed() / 1000.0);
         }
         if (restarted && !killed && progress >= 0.7) {
             std::printf("%.0f s: killing desk 2 and starting it again\n", clock.elapsed() / 1000.0);
@@ -693,8 +697,9 @@ int day(int rentals, int restartsWanted)
         QThread::msleep(200);
     }
     const QString figures =
-        QStringLiteral("Sampled every 5 s (%1 samples): largest active gap %2, largest snapshot gap %3, most back "
-                       "versions of KOLCSONZES %4\nAt the largest gap: %5\nAfter the day: %6\n")
+        QStringLiteral(
+            "Sampled every 5 s (%1 samples): largest active gap %2, largest snapshot gap %3, most back "
+            "versions of KOLCSONZES %4\nAt the largest gap: %5\nAfter the day: %6\n")
             .arg(samples)
             .arg(maxActiveGap)
             .arg(maxSnapshotGap)

@@ -62,9 +62,8 @@ void TestWeek::openDeskHoldsNothingBack()
     const QString path = shop.databaseName.section(':', 1);
     ExecOn(shop.databaseName,
            {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
-            "select first 1000 1000 + row_number() over (), 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 "
-            "10:00:00' "
-            "from rdb$types a, rdb$types b"},
+            "select first 1000 1000 + row_number() over (), 1, 1, 1, "
+            "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b"},
            server.password);
 
     RunningProgram desk;
@@ -191,8 +190,8 @@ void TestWeek::listCutByTheRestartSaysSo()
     ServerShop shop(server);
     ExecOn(shop.databaseName,
            {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
-            "select first 5000 1000 + row_number() over (), 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00' "
-            "from rdb$types a, rdb$types b"},
+            "select first 5000 1000 + row_number() over (), 1, 1, 1, "
+            "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b"},
            server.password);
     RunningProgram desk;
     Form1->Button3->Click(); // the rentals listed, a part of them read
@@ -206,11 +205,13 @@ void TestWeek::listCutByTheRestartSaysSo()
     Form1->Edit1->SetText("nincs ilyen");
     Form1->Button13->Click();
     QCOMPARE(desk.errors.size(), 1);
-    QVERIFY2(desk.errors.first().contains("connection", Qt::CaseInsensitive), qPrintable(desk.errors.first()));
+    QVERIFY2(desk.errors.first().contains("connection", Qt::CaseInsensitive),
+             qPrintable(desk.errors.first()));
     Form1->Button13->Click();
     QCOMPARE(desk.errors.size(), 2);
-    QCOMPARE(desk.errors.last(), QString("A lista nem teljes: olvasása közben megszakadt a kapcsolat az adatbázissal. "
-                                         "Kérem, listázza újra."));
+    QCOMPARE(desk.errors.last(),
+             QString("A lista nem teljes: olvasása közben megszakadt a kapcsolat az adatbázissal. "
+                     "Kérem, listázza újra."));
     QVERIFY(rentals->RecordCount() >= read);
     QVERIFY(rentals->RecordCount() < 5014);
     desk.errors.clear();

@@ -24,8 +24,9 @@ QString templateFor(TestShop::Content content)
 
 const TestServer& shopServer()
 {
-    static const TestServer server =
-        qEnvironmentVariableIsSet("QUENDRA_TEST_SHOP_ON_SERVER") ? TestServer::FromEnvironment() : TestServer{};
+    static const TestServer server = qEnvironmentVariableIsSet("QUENDRA_TEST_SHOP_ON_SERVER")
+                                         ? TestServer::FromEnvironment()
+                                         : TestServer{};
     return server;
 }
 

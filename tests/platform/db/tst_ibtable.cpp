@@ -525,8 +525,8 @@ void TestIBTable::tableWithoutPrimaryKey()
 
 void TestIBTable::rowWithoutKeyChangedElsewhere()
 {
-    shop_->exec({"create table jegyzet (szoveg varchar(20), n integer)", "insert into jegyzet values ('b', 1)",
-                 "insert into jegyzet values ('a', 1)"});
+    shop_->exec({"create table jegyzet (szoveg varchar(20), n integer)",
+                 "insert into jegyzet values ('b', 1)", "insert into jegyzet values ('a', 1)"});
     TIBTable* t = open("JEGYZET");
     // Without a key the row is the one in its place with the values read: changed elsewhere, it is
     // no longer known for certain, and nothing is written over it.
