@@ -49,6 +49,10 @@ bool PrivateServer::run(const QString& command) const
     env.insert(QStringLiteral("FB_TEST_SERVER_OWNER"), QString::number(QCoreApplication::applicationPid()));
     // Its databases are the test's own: no need to wait long for a server that ignores TERM.
     env.insert(QStringLiteral("FB_TEST_STOP_TIMEOUT"), QStringLiteral("3"));
+    // Ports apart from the servers of the other tests (from 30500), so that none of them takes
+    // this one's port while it restarts.
+    env.insert(QStringLiteral("FB_TEST_FIRST_PORT"),
+               QString::number(31000 + QCoreApplication::applicationPid() % 64 * 8));
     script.setProcessEnvironment(env);
     script.start(QStringLiteral(QUENDRA_SOURCE_DIR "/scripts/fb-test-server"), {command, dir});
     return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
