@@ -282,6 +282,8 @@ int TDataSet::RecordCount() const { return Active() ? HeldRows() : 0; }
 bool TDataSet::fetchTo(int row, bool announce)
 {
     const int before = HeldRows();
+    if (row >= before && allFetched_)
+        CheckRowsComplete();
     if (row < before || allFetched_ || fetching_)
         return row < before;
     fetching_ = true;

@@ -213,6 +213,9 @@ protected:
     virtual bool InternalFetch() = 0;
     virtual void InternalClose() = 0;
     virtual int HeldRows() const = 0;
+    // Called when rows beyond those held are asked for and the result counts as fully read: a
+    // result whose reading was cut off says so here (raises) instead of ending silently.
+    virtual void CheckRowsComplete() const {}
 
     friend class TField;
     void CheckActiveForField() const;

@@ -132,6 +132,36 @@ Status::Status() : BaseStatusWrapper(Master()->getStatus()) {}
 
 Status::~Status() { dispose(); }
 
+namespace {
+
+// Any of the codes by which the client or the server says that the attachment is gone.
+bool connectionLost(const intptr_t* errors)
+{
+    for (const intptr_t* p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds) {
+            switch (*p) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_conn_lost:
+            case isc_lost_db_connection:
+            case isc_att_shutdown:
+            case isc_shutdown:
+            case isc_net_server_shutdown:
+            case isc_bad_db_handle:
+                return true;
+            default:
+                break;
+            }
+        }
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return false;
+}
+
+} // namespace
+
 void RaiseStatus(IStatus* status)
 {
     char buffer[4096];
@@ -147,7 +177,7 @@ void RaiseStatus(IStatus* status)
     const intptr_t* errors = status->getErrors();
     const int gds = (errors[0] == isc_arg_gds) ? int(errors[1]) : 0;
     const int sqlCode = isc_sqlcode(errors);
-    throw EIBError(lines.join(QLatin1Char('\n')), sqlCode, gds);
+    throw EIBError(lines.join(QLatin1Char('\n')), sqlCode, gds, connectionLost(errors));
 }
 
 void Status::checkException(Status* status)

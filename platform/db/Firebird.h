@@ -14,14 +14,20 @@ namespace db {
 // The server's error: its status texts, one per line.
 class EIBError : public rtl::Exception {
 public:
-    EIBError(QString message, int sqlCode, int gdsCode)
-        : Exception(std::move(message)), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    EIBError(QString message, int sqlCode, int gdsCode, bool connectionLost = false)
+        : Exception(std::move(message)), sqlCode_(sqlCode), gdsCode_(gdsCode), connectionLost_(connectionLost)
+    {
+    }
     int SQLCode() const { return sqlCode_; }
     int IBErrorCode() const { return gdsCode_; }
+    // The connection is gone (the server stopped or restarted, the network was cut, the attachment
+    // was shut down): nothing more can be done on it.
+    bool ConnectionLost() const { return connectionLost_; }
 
 private:
     int sqlCode_;
     int gdsCode_;
+    bool connectionLost_;
 };
 
 // A status whose error check raises EIBError, so every API call reads as a plain call.

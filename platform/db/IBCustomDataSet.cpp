@@ -1,9 +1,11 @@
 #include "IBCustomDataSet.h"
 
+#include "ConnectionCache.h"
 #include "IBDatabase.h"
 #include "TextMatch.h"
 #include "rtl/Busy.h"
 
+#include <QScopeGuard>
 #include <cstring>
 #include <ibase.h>
 
@@ -17,9 +19,11 @@ namespace {
 constexpr qsizetype kMaxBoundBytes = 65535;
 }
 
-InputMessage::InputMessage(const std::vector<std::optional<QString>>& values, const QByteArray& rowKey)
+InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
+                           const std::vector<ColumnInfo>& native, const uint8_t* row)
 {
-    const unsigned n = unsigned(values.size()) + (rowKey.isEmpty() ? 0 : 1);
+    const unsigned texts = unsigned(values.size());
+    const unsigned n = texts + unsigned(native.size());
     if (n == 0)
         return;
     Status st;
@@ -40,10 +44,13 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values, co
         builder->setLength(&st, i, unsigned(std::max<qsizetype>(bytes[i].size(), 1)));
         builder->setCharSet(&st, i, kCharsetUtf8);
     }
-    if (!rowKey.isEmpty()) {
-        builder->setType(&st, n - 1, SQL_TEXT);
-        builder->setLength(&st, n - 1, unsigned(rowKey.size()));
-        builder->setCharSet(&st, n - 1, kCharsetOctets);
+    for (unsigned i = 0; i < native.size(); ++i) {
+        const ColumnInfo& c = native[i];
+        builder->setType(&st, texts + i, c.type + 1);
+        builder->setSubType(&st, texts + i, c.subType);
+        builder->setLength(&st, texts + i, c.length);
+        builder->setScale(&st, texts + i, c.scale);
+        builder->setCharSet(&st, texts + i, c.charSet);
     }
     meta_.reset(builder->getMetadata(&st));
     buffer_.assign(meta_->getMessageLength(&st), 0);
@@ -55,8 +62,11 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values, co
         std::memcpy(field, &len, 2);
         std::memcpy(field + 2, bytes[i].constData(), len);
     }
-    if (!rowKey.isEmpty())
-        std::memcpy(buffer_.data() + meta_->getOffset(&st, n - 1), rowKey.constData(), size_t(rowKey.size()));
+    for (unsigned i = 0; i < native.size(); ++i) {
+        const ColumnInfo& c = native[i];
+        std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
+        std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, c.length);
+    }
 }
 
 Ref<IStatement> PrepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)
@@ -140,6 +150,8 @@ ITransaction* TIBCustomDataSet::TransactionHandle() const
     return transaction_ ? transaction_->Handle() : nullptr;
 }
 
+ConnectionCache& TIBCustomDataSet::Cache() const { return database_->cache(); }
+
 void TIBCustomDataSet::EnsureTransaction()
 {
     if (!database_)
@@ -149,6 +161,34 @@ void TIBCustomDataSet::EnsureTransaction()
     database_->Open();
     if (!transaction_->InTransaction())
         transaction_->StartTransaction();
+}
+
+bool TIBCustomDataSet::NoteLostConnection(const EIBError& e)
+{
+    if (!e.ConnectionLost() || !database_)
+        return false;
+    database_->ConnectionLost();
+    return true;
+}
+
+Ref<IStatement> TIBCustomDataSet::TakeStatement(const QString& sql)
+{
+    return Cache().statements.Take(Attachment(), TransactionHandle(), sql);
+}
+
+void TIBCustomDataSet::GiveStatement(const QString& sql, Ref<IStatement>& statement)
+{
+    if (database_ && !database_->IsConnectionLost())
+        Cache().statements.Give(sql, std::move(statement));
+    statement.reset();
+}
+
+void TIBCustomDataSet::closeWithLostConnection()
+{
+    if (!Active())
+        return;
+    closedByLostConnection_ = true;
+    Close();
 }
 
 namespace {
@@ -182,15 +222,34 @@ void TIBCustomDataSet::InternalOpen()
     const QString text = StatementText();
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Empty query"));
+    ReconnectingOnce([&] { OpenStatement(text); });
+}
+
+void TIBCustomDataSet::OpenStatement(const QString& text)
+{
+    closedByLostConnection_ = false;
+    cutByLostConnection_ = false;
     const ParsedStatement parsed = ParseParams(text);
     Status st;
-    Ref<IStatement> stmt = PrepareStatement(Attachment(), TransactionHandle(), parsed.text);
+    Ref<IStatement> stmt = TakeStatement(parsed.text);
+    // A statement that failed is as good as before for its next use.
+    auto giveBack = qScopeGuard([&] { GiveStatement(parsed.text, stmt); });
     InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
+    const unsigned type = stmt->getType(&st);
 
-    if (!isSelect(stmt->getType(&st))) {
-        stmt->execute(&st, TransactionHandle(), input.Metadata(), input.Buffer(), nullptr, nullptr);
-        rowsAffected_ = int(stmt->getAffectedRecords(&st));
-        transaction_->CommitRetaining();
+    if (!isSelect(type)) {
+        // The program's own change of the schema: what is kept for the connection may no longer
+        // fit it (and a kept statement would hold the table the change is about).
+        if (type == isc_info_sql_stmt_ddl)
+            Cache().Clear();
+        WriteTransaction write(*transaction_);
+        WriteSent();
+        stmt->execute(&st, write.Handle(), input.Metadata(), input.Buffer(), nullptr, nullptr);
+        write.Commit();
+        // Kept until the data set closes: RowsAffected asks it.
+        statement_ = std::move(stmt);
+        statementSql_ = parsed.text;
+        statementWrote_ = true;
         columns_.clear();
         rows_.Reset(0, 1);
         SetFields({});
@@ -200,17 +259,42 @@ void TIBCustomDataSet::InternalOpen()
 
     Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
     std::vector<ColumnInfo> columns = DescribeColumns(out.get());
-    Ref<IResultSet> cursor(stmt->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+    Ref<IResultSet> cursor(
+        stmt->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+    giveBack.dismiss(); // a cursor that fails from here on may leave its statement unfit to reuse
     rows_.Reset(out->getMessageLength(&st), size_t(BufferChunks));
+    // The client sends the statement's execution with the first fetch: a server that cannot run it,
+    // or a connection that is gone, answers here, and the data set is not opened.
+    if (cursor->fetchNext(&st, rows_.Next()) == IStatus::RESULT_OK)
+        rows_.Commit();
+    else
+        CloseCursor(cursor);
     columns_ = columns;
     statement_ = std::move(stmt);
+    statementSql_ = parsed.text;
+    statementWrote_ = false;
     cursor_ = std::move(cursor);
     SetFields(std::move(columns));
-    rowsAffected_ = 0;
+}
+
+int TIBCustomDataSet::RowsAffected() const
+{
+    if (!statement_ || !statementWrote_)
+        return 0;
+    Status st;
+    return int(statement_->getAffectedRecords(&st));
+}
+
+void TIBCustomDataSet::CheckRowsComplete() const
+{
+    if (cutByLostConnection_)
+        throw EDatabaseError(QStringLiteral("A lista nem teljes: olvasása közben megszakadt a kapcsolat az "
+                                            "adatbázissal. Kérem, listázza újra."));
 }
 
 bool TIBCustomDataSet::InternalFetch()
 {
+    CheckRowsComplete();
     if (!cursor_)
         return false;
     if (!fetchStatus_)
@@ -218,8 +302,17 @@ bool TIBCustomDataSet::InternalFetch()
     int result = IStatus::RESULT_NO_DATA;
     try {
         result = cursor_->fetchNext(fetchStatus_.get(), rows_.Next());
+    } catch (const EIBError& e) {
+        // The rows so far stay. A lost connection took the cursor with it; any other failed cursor
+        // would only answer a further fetch with a request synchronization error.
+        if (NoteLostConnection(e)) {
+            cutByLostConnection_ = true;
+            cursor_.reset();
+        } else {
+            DropFailedCursor(cursor_);
+        }
+        throw;
     } catch (const rtl::Exception&) {
-        // A further fetch would only report a request synchronization error.
         DropFailedCursor(cursor_);
         throw;
     }
@@ -242,18 +335,38 @@ void TIBCustomDataSet::ReopenCursor()
     CloseCursor(cursor_);
     rows_.Reset(rows_.RowLength(), size_t(BufferChunks));
     SetAllFetched(false);
+    cutByLostConnection_ = false;
     const ParsedStatement parsed = ParseParams(StatementText());
     InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
     Ref<IMessageMetadata> out(statement_->getOutputMetadata(&st));
-    cursor_.reset(
-        statement_->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+    try {
+        cursor_.reset(
+            statement_->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+    } catch (const EIBError& e) {
+        NoteLostConnection(e);
+        throw;
+    }
 }
 
 void TIBCustomDataSet::InternalClose()
 {
-    // Handles are let go even when the server cannot be told (a lost connection).
+    // With the connection lost the handles are only let go; else the cursor is closed and the
+    // statement kept for the next use of its text.
+    const bool lost = !database_ || database_->IsConnectionLost() || !database_->Connected();
+    if (cursor_ && !lost) {
+        try {
+            CloseCursor(cursor_);
+        } catch (const EIBError& e) {
+            NoteLostConnection(e);
+            cursor_.reset();
+            statement_.reset();
+        }
+    }
     cursor_.reset();
+    if (statement_ && !lost)
+        GiveStatement(statementSql_, statement_);
     statement_.reset();
+    statementSql_.clear();
     columns_.clear();
     rows_.Reset(0, 1);
 }

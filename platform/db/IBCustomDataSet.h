@@ -13,6 +13,7 @@ namespace db {
 
 class TIBDatabase;
 class TIBTransaction;
+struct ConnectionCache;
 
 class TIBCustomDataSet : public TDataSet {
 public:
@@ -32,12 +33,18 @@ public:
     // Compares in the rows' native form: the text is turned once into each column's value.
     std::unique_ptr<TTextMatch> PrepareTextMatch(const QString& text) const override;
 
-    // Rows the last non-SELECT statement changed.
-    int RowsAffected() const { return rowsAffected_; }
+    // Rows the last non-SELECT statement changed (asked of the server when asked for).
+    int RowsAffected() const;
     // Bytes the row buffer holds.
     size_t BufferBytes() const { return rows_.BytesReserved(); }
     // Bytes of the rows themselves, in the server's message layout.
     size_t RawRowBytes() const { return rows_.Count() * rows_.RowLength(); }
+
+    // Closed because its connection was lost (set before it closes); it can be opened again.
+    bool ClosedByLostConnection() const { return closedByLostConnection_; }
+    // What is lost with the connection: a row being edited with changes not yet posted, in a
+    // sentence for the user; empty when nothing is.
+    virtual QString PendingRowLost() const { return {}; }
 
 protected:
     // The statement to run and the value of each parameter name.
@@ -48,9 +55,36 @@ protected:
     bool InternalFetch() override;
     void InternalClose() override;
     int HeldRows() const override { return int(rows_.Count()); }
-
-    // Opens the connection and starts the transaction where needed.
+    void CheckRowsComplete() const override;
+    // Opens the connection and starts the transaction where needed. A connection known to be lost
+    // is made anew first, which closes every data set on it (this one too).
     void EnsureTransaction();
+    // Prepares and runs `text` (InternalOpen without the checks before it).
+    void OpenStatement(const QString& text);
+    // Runs `work`; when it meets a lost connection before anything was written, connects anew once
+    // and runs it again. A write whose statement may have reached the server is not run again:
+    // its error is reported, and the next action connects anew.
+    template <class F> void ReconnectingOnce(F work)
+    {
+        writeSent_ = false;
+        try {
+            work();
+        } catch (const EIBError& e) {
+            if (!e.ConnectionLost() || !NoteLostConnection(e) || writeSent_)
+                throw;
+            EnsureTransaction();
+            work();
+        }
+    }
+    // Marks the connection lost when `e` says so; returns whether it did.
+    bool NoteLostConnection(const EIBError& e);
+    // Kept statements of the connection: Take one for a text, Give it back when done with it.
+    Ref<Firebird::IStatement> TakeStatement(const QString& sql);
+    void GiveStatement(const QString& sql, Ref<Firebird::IStatement>& statement);
+    // The connection's kept table descriptions.
+    ConnectionCache& Cache() const;
+    // Set once a write's statement has been sent (ReconnectingOnce does not run it again).
+    void WriteSent() { writeSent_ = true; }
     // Runs the open data set's prepared statement again and drops the rows held, keeping the
     // fields: the rows are then fetched anew as they are needed.
     void ReopenCursor();
@@ -66,7 +100,12 @@ protected:
     Firebird::ITransaction* TransactionHandle() const;
 
 private:
+    friend class TIBDatabase;
+    void closeWithLostConnection();
+
     Ref<Firebird::IStatement> statement_;
+    QString statementSql_;
+    bool statementWrote_ = false;
     Ref<Firebird::IResultSet> cursor_;
     // One status for every fetch of the cursor: making one costs more than the fetch.
     std::unique_ptr<Status> fetchStatus_;
@@ -74,7 +113,9 @@ private:
     RowBuffer rows_;
     TIBDatabase* database_ = nullptr;
     TIBTransaction* transaction_ = nullptr;
-    int rowsAffected_ = 0;
+    bool writeSent_ = false;
+    bool closedByLostConnection_ = false;
+    bool cutByLostConnection_ = false; // the connection went while the rows were being read
 };
 
 // Prepares a statement in dialect 1 with its metadata.
@@ -85,11 +126,12 @@ Ref<Firebird::IStatement> PrepareStatement(Firebird::IAttachment* att, Firebird:
 void CloseCursor(Ref<Firebird::IResultSet>& cursor);
 
 // The message of input values for a prepared statement: texts (nullopt for null), bound for the
-// server to convert, then, where given, a row identity as octets, which would not survive a trip
-// through text.
+// server to convert, then, where given, values of `row` in the server's own form (a row's key,
+// which must match exactly and would not survive a trip through text).
 class InputMessage {
 public:
-    explicit InputMessage(const std::vector<std::optional<QString>>& values, const QByteArray& rowKey = {});
+    explicit InputMessage(const std::vector<std::optional<QString>>& values,
+                          const std::vector<ColumnInfo>& native = {}, const uint8_t* row = nullptr);
     Firebird::IMessageMetadata* Metadata() const { return meta_.get(); }
     void* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
 

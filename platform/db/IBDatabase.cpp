@@ -1,5 +1,6 @@
 #include "IBDatabase.h"
 
+#include "ConnectionCache.h"
 #include "IBCustomDataSet.h"
 
 #include <ibase.h>
@@ -8,7 +9,27 @@ namespace db {
 
 using namespace Firebird;
 
+namespace {
+
+// Read committed, record version, wait: what every reading shows is what is committed by then;
+// a write waits for another desk's uncommitted change of the same row.
+Ref<ITransaction> startTransaction(IAttachment* attachment, bool write)
+{
+    Status st;
+    Ref<IXpbBuilder> tpb(Util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+    tpb->insertTag(&st, write ? isc_tpb_write : isc_tpb_read);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, isc_tpb_rec_version);
+    tpb->insertTag(&st, isc_tpb_wait);
+    return Ref<ITransaction>(
+        attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+}
+
+} // namespace
+
 // ---- TIBDatabase
+
+TIBDatabase::TIBDatabase() : cache_(std::make_unique<ConnectionCache>()) {}
 
 TIBDatabase::~TIBDatabase()
 {
@@ -41,8 +62,6 @@ QByteArray TIBDatabase::buildDpb(bool forCreate, int pageSize) const
         dpb->insertString(&st, isc_dpb_password, password.constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
     dpb->insertInt(&st, isc_dpb_sql_dialect, SQLDialect);
-    // Row identities (RDB$DB_KEY) stay valid for the whole attachment, across commits.
-    dpb->insertInt(&st, isc_dpb_dbkey_scope, 1);
     if (forCreate) {
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
@@ -54,6 +73,8 @@ QByteArray TIBDatabase::buildDpb(bool forCreate, int pageSize) const
 
 void TIBDatabase::Open()
 {
+    if (lost_)
+        dropLostConnection();
     if (Connected())
         return;
     Status st;
@@ -80,6 +101,27 @@ void TIBDatabase::closeDataSets()
         ds->Close();
 }
 
+void TIBDatabase::ConnectionLost() { lost_ = Connected(); }
+
+void TIBDatabase::dropLostConnection()
+{
+    QStringList lostRows;
+    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_)) {
+        const QString row = ds->PendingRowLost();
+        if (!row.isEmpty())
+            lostRows << row;
+        ds->closeWithLostConnection();
+    }
+    // Nothing more can be said to the server: the handles are only let go.
+    for (TIBTransaction* t : transactions_)
+        t->transaction_.reset();
+    cache_->Clear();
+    attachment_.reset();
+    lost_ = false;
+    if (!lostRows.isEmpty())
+        rtl::ReportError(EDatabaseError(lostRows.join(QLatin1Char('\n'))));
+}
+
 void TIBDatabase::Close()
 {
     if (!Connected())
@@ -87,6 +129,8 @@ void TIBDatabase::Close()
     closeDataSets();
     for (TIBTransaction* t : std::vector<TIBTransaction*>(transactions_))
         t->EndForced();
+    cache_->Clear();
+    lost_ = false;
     Ref<IAttachment> attachment(attachment_.release());
     try {
         Status st;
@@ -126,13 +170,7 @@ void TIBTransaction::StartTransaction()
     if (!database_)
         throw EDatabaseError(QStringLiteral("Transaction has no database"));
     database_->Open();
-    Status st;
-    Ref<IXpbBuilder> tpb(Util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
-    tpb->insertTag(&st, isc_tpb_write);
-    tpb->insertTag(&st, isc_tpb_read_committed);
-    tpb->insertTag(&st, isc_tpb_rec_version);
-    tpb->insertTag(&st, isc_tpb_wait);
-    transaction_.reset(database_->Handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+    transaction_ = startTransaction(database_->Handle(), false);
 }
 
 void TIBTransaction::closeDataSets()
@@ -161,14 +199,6 @@ void TIBTransaction::Rollback()
     transaction_.release();
 }
 
-void TIBTransaction::CommitRetaining()
-{
-    if (!InTransaction())
-        throw EDatabaseError(QStringLiteral("Transaction is not active"));
-    Status st;
-    transaction_->commitRetaining(&st);
-}
-
 void TIBTransaction::EndForced()
 {
     if (!InTransaction())
@@ -188,6 +218,36 @@ void TIBTransaction::EndForced()
         }
         rtl::ReportError(e);
     }
+}
+
+// ---- WriteTransaction
+
+WriteTransaction::WriteTransaction(TIBTransaction& owner)
+{
+    if (!owner.database_)
+        throw EDatabaseError(QStringLiteral("Transaction has no database"));
+    owner.database_->Open();
+    transaction_ = startTransaction(owner.database_->Handle(), true);
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (!transaction_)
+        return;
+    try {
+        Status st;
+        transaction_->rollback(&st);
+        transaction_.release(); // rollback released it
+    } catch (const rtl::Exception&) {
+        // The write's error is the one to report; the server rolls back what it cannot finish.
+    }
+}
+
+void WriteTransaction::Commit()
+{
+    Status st;
+    transaction_->commit(&st);
+    transaction_.release(); // commit released it
 }
 
 } // namespace db

@@ -5,16 +5,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace db {
 
 class TIBTransaction;
 class TIBCustomDataSet;
+struct ConnectionCache;
 
 class TIBDatabase {
 public:
-    TIBDatabase() = default;
+    TIBDatabase();
     ~TIBDatabase();
     TIBDatabase(const TIBDatabase&) = delete;
     TIBDatabase& operator=(const TIBDatabase&) = delete;
@@ -37,6 +39,12 @@ public:
     bool Connected() const { return bool(attachment_); }
     void SetConnected(bool c) { c ? Open() : Close(); }
 
+    // The server said the connection is gone (it stopped or restarted, the network was cut). The
+    // next Open connects anew: every data set on the connection is closed first (each can be
+    // opened again), and a row being edited whose changes were not yet posted is reported lost.
+    void ConnectionLost();
+    bool IsConnectionLost() const { return lost_; }
+
     Firebird::IAttachment* Handle() const { return attachment_.get(); }
 
     // Creates a new database (dialect 1, UTF8) at DatabaseName and leaves it open.
@@ -48,13 +56,25 @@ private:
     QByteArray buildDpb(bool forCreate, int pageSize) const;
     QString param(const QString& key) const;
     void closeDataSets();
+    void dropLostConnection();
+    // Statements and table descriptions kept for this connection (data sets use them).
+    ConnectionCache& cache() { return *cache_; }
 
     Ref<Firebird::IAttachment> attachment_;
+    bool lost_ = false;
+    std::unique_ptr<ConnectionCache> cache_;
     TIBTransaction* defaultTransaction_ = nullptr;
     std::vector<TIBTransaction*> transactions_;
     std::vector<TIBCustomDataSet*> dataSets_;
 };
 
+// The program's one transaction. The data sets read in one read-committed, read-only server
+// transaction that lasts as long as this one is active: Firebird counts such a transaction as
+// committed from its start, so a desk left open holds back neither garbage collection nor the
+// oldest active and snapshot transactions, and every reading shows what has been committed by then.
+// Each write runs in a server transaction of its own that is committed at once (WriteTransaction):
+// the work is durable as soon as it is done, and every data set and every other desk sees it at its
+// next reading.
 class TIBTransaction {
 public:
     TIBTransaction() = default;
@@ -67,15 +87,12 @@ public:
 
     bool InTransaction() const { return bool(transaction_); }
     bool Active() const { return InTransaction(); }
-    // Read committed (record version, wait): every reading shows what other connections have
-    // committed, and a single desk sees no difference.
     void StartTransaction();
-    // Closes the data sets on the transaction, then commits (or rolls back).
+    // Closes the data sets on the transaction, then ends it.
     void Commit();
     void Rollback();
-    // Commits and keeps the transaction's context: open data sets stay open and positioned.
-    void CommitRetaining();
 
+    // The reading transaction.
     Firebird::ITransaction* Handle() const { return transaction_.get(); }
 
     // The end applied when the connection closes: commit, else roll back and report.
@@ -84,11 +101,28 @@ public:
 private:
     friend class TIBCustomDataSet;
     friend class TIBDatabase;
+    friend class WriteTransaction;
     void closeDataSets();
 
     TIBDatabase* database_ = nullptr;
     Ref<Firebird::ITransaction> transaction_;
     std::vector<TIBCustomDataSet*> dataSets_;
+};
+
+// One write of the transaction: a read-committed server transaction, committed by Commit(), rolled
+// back when it is left without (the write failed).
+class WriteTransaction {
+public:
+    explicit WriteTransaction(TIBTransaction& owner);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    Firebird::ITransaction* Handle() const { return transaction_.get(); }
+    void Commit();
+
+private:
+    Ref<Firebird::ITransaction> transaction_;
 };
 
 } // namespace db

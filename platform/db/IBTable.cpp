@@ -4,7 +4,11 @@
 #include "rtl/Busy.h"
 #include "rtl/SysUtils.h"
 
+#include "ConnectionCache.h"
+
 #include <QLocale>
+#include <QScopeGuard>
+#include <algorithm>
 #include <cstring>
 #include <ibase.h>
 #include <limits>
@@ -15,13 +19,11 @@ using namespace Firebird;
 
 namespace {
 
-// The rows of a catalogue query as trimmed texts.
-std::vector<QStringList> catalogueRows(IAttachment* att, ITransaction* tra, const QString& sql,
-                                       const QString& table)
+// The rows of a catalogue query for one table, as trimmed texts.
+std::vector<QStringList> catalogueRows(IStatement* stmt, ITransaction* tra, const QString& table)
 {
     Status st;
-    Ref<IStatement> stmt = PrepareStatement(att, tra, sql);
-    InputMessage in({table}, {});
+    InputMessage in({table});
     Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
     const std::vector<ColumnInfo> columns = DescribeColumns(out.get());
     std::vector<uint8_t> buffer(out->getMessageLength(&st));
@@ -36,6 +38,25 @@ std::vector<QStringList> catalogueRows(IAttachment* att, ITransaction* tra, cons
     CloseCursor(cursor);
     return rows;
 }
+
+// One row per column of the table, in column order: name, NOT NULL (non-zero), a default, computed,
+// the column's place in the primary key (0 when not in it), and whether the table is a plain one.
+const QString kCatalogueSql = QStringLiteral(
+    "SELECT rf.RDB$FIELD_NAME, "
+    "COALESCE(rf.RDB$NULL_FLAG, 0) + COALESCE(f.RDB$NULL_FLAG, 0), "
+    "CASE WHEN rf.RDB$DEFAULT_VALUE IS NULL AND f.RDB$DEFAULT_VALUE IS NULL "
+    "AND rf.RDB$IDENTITY_TYPE IS NULL THEN 0 ELSE 1 END, "
+    "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END, "
+    "COALESCE((SELECT s.RDB$FIELD_POSITION + 1 FROM RDB$RELATION_CONSTRAINTS c "
+    "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+    "WHERE c.RDB$RELATION_NAME = r.RDB$RELATION_NAME AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+    "AND s.RDB$FIELD_NAME = rf.RDB$FIELD_NAME), 0), "
+    "CASE WHEN COALESCE(r.RDB$RELATION_TYPE, 0) = 0 AND r.RDB$VIEW_BLR IS NULL "
+    "AND COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 THEN 1 ELSE 0 END "
+    "FROM RDB$RELATIONS r "
+    "JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = r.RDB$RELATION_NAME "
+    "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+    "WHERE r.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION");
 
 bool isWholeNumber(TFieldType t)
 {
@@ -98,102 +119,116 @@ bool TIBTable::editing() const
 void TIBTable::readCatalogue()
 {
     const QString relation = tableName_.toUpper();
-    catalogue_.clear();
-    primaryKey_.clear();
-    plainTable_ = false;
-
-    const auto kinds = catalogueRows(Attachment(), TransactionHandle(),
-                                     QStringLiteral("SELECT COALESCE(RDB$RELATION_TYPE, 0), "
-                                                    "CASE WHEN RDB$VIEW_BLR IS NULL THEN 0 ELSE 1 END, "
-                                                    "COALESCE(RDB$SYSTEM_FLAG, 0) "
-                                                    "FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-                                     relation);
-    if (kinds.empty())
+    auto& tables = Cache().tables;
+    if (const auto kept = tables.find(relation); kept != tables.end()) {
+        table_ = kept->second;
         return;
-    const QStringList& kind = kinds.front();
-    plainTable_ =
-        kind[0] == QLatin1String("0") && kind[1] == QLatin1String("0") && kind[2] == QLatin1String("0");
-
-    const auto columns = catalogueRows(
-        Attachment(), TransactionHandle(),
-        QStringLiteral(
-            "SELECT rf.RDB$FIELD_NAME, "
-            "COALESCE(rf.RDB$NULL_FLAG, 0) + COALESCE(f.RDB$NULL_FLAG, 0), "
-            "CASE WHEN rf.RDB$DEFAULT_VALUE IS NULL AND f.RDB$DEFAULT_VALUE IS NULL "
-            "AND rf.RDB$IDENTITY_TYPE IS NULL THEN 0 ELSE 1 END, "
-            "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END "
-            "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-            "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
-        relation);
-    for (const QStringList& c : columns) {
-        CatalogueColumn col;
+    }
+    Ref<IStatement> stmt = TakeStatement(kCatalogueSql);
+    std::vector<QStringList> rows;
+    {
+        auto giveBack = qScopeGuard([&] { GiveStatement(kCatalogueSql, stmt); });
+        rows = catalogueRows(stmt.get(), TransactionHandle(), relation);
+    }
+    TableDescription t;
+    std::vector<std::pair<int, QString>> key;
+    for (const QStringList& c : rows) {
+        TableDescription::Column col;
         col.name = c[0];
         col.computed = c[3] != QLatin1String("0");
         col.required = !col.computed && c[1] != QLatin1String("0") && c[2] == QLatin1String("0");
-        catalogue_.push_back(col);
+        t.columns.push_back(col);
+        if (c[4] != QLatin1String("0"))
+            key.emplace_back(c[4].toInt(), c[0]);
     }
-
-    const auto key =
-        catalogueRows(Attachment(), TransactionHandle(),
-                      QStringLiteral("SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
-                                     "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                                     "WHERE c.RDB$RELATION_NAME = ? "
-                                     "AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                                     "ORDER BY s.RDB$FIELD_POSITION"),
-                      relation);
-    for (const QStringList& k : key)
-        primaryKey_ << k[0];
+    std::sort(key.begin(), key.end());
+    for (const auto& k : key)
+        t.primaryKey << k.second;
+    t.known = !rows.empty();
+    t.plainTable = t.known && rows.front()[5] == QLatin1String("1");
+    table_ = t;
+    // A table the catalogue does not have yet may be made by another connection meanwhile.
+    if (t.known)
+        tables[relation] = t;
 }
 
 void TIBTable::InternalOpen()
 {
     rtl::BusyScope busy;
-    order_.clear();
-    posted_.clear();
     edit_.clear();
     editRow_ = -1;
     modified_ = false;
-    readOnly_ = true;
     if (tableName_.isEmpty())
         throw EDatabaseError(Name() + QStringLiteral(": Table name is not set"));
     EnsureTransaction();
+    ReconnectingOnce([&] { openTable(); });
+}
+
+void TIBTable::openTable()
+{
+    order_.clear();
+    posted_.clear();
+    keyColumns_.clear();
+    readOnly_ = true;
     readCatalogue();
 
     QStringList names;
-    for (const CatalogueColumn& c : catalogue_)
+    for (const TableDescription::Column& c : table_.columns)
         names << c.name;
     // Without a catalogue entry the server's own answer to the plain select says what is wrong
     // (an unknown table); whatever it lists then is shown read-only.
-    hasDbKey_ = plainTable_ && !names.isEmpty();
+    hasDbKey_ = table_.plainTable && !names.isEmpty() && table_.primaryKey.isEmpty();
     QString sql = QStringLiteral("SELECT ") +
                   (names.isEmpty() ? QStringLiteral("*") : names.join(QStringLiteral(", ")));
     if (hasDbKey_)
         sql += QStringLiteral(", RDB$DB_KEY");
     sql += QStringLiteral(" FROM ") + tableName_;
-    if (!primaryKey_.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + primaryKey_.join(QStringLiteral(", "));
+    if (!table_.primaryKey.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + table_.primaryKey.join(QStringLiteral(", "));
     selectSql_ = sql;
 
-    TIBCustomDataSet::InternalOpen();
+    OpenStatement(sql);
+    for (int slot = 0; slot < int(Rows().Count()); ++slot)
+        order_.push_back(slot);
 
     // The row identity rides along in each row but is not a field.
     std::vector<ColumnInfo> fields = Columns();
     if (hasDbKey_)
         fields.pop_back();
     SetFields(std::move(fields));
-    const bool described = int(catalogue_.size()) == FieldCount();
+    const bool described = int(table_.columns.size()) == FieldCount();
     for (int i = 0; i < FieldCount(); ++i) {
         TField* f = Fields(i);
         if (described) {
-            f->SetRequired(catalogue_[size_t(i)].required);
-            f->SetReadOnly(catalogue_[size_t(i)].computed || !isWritableKind(f->DataType()));
+            f->SetRequired(table_.columns[size_t(i)].required);
+            f->SetReadOnly(table_.columns[size_t(i)].computed || !isWritableKind(f->DataType()));
         }
     }
-    if (hasDbKey_ && described)
+    if (hasDbKey_) {
+        keyColumns_.push_back(int(Columns().size()) - 1);
+    } else {
+        for (const QString& k : table_.primaryKey)
+            if (const TField* f = FindField(k))
+                keyColumns_.push_back(f->Index());
+    }
+    if (table_.plainTable && described && !keyColumns_.empty())
         prepareWrites();
     if (readOnly_)
         for (int i = 0; i < FieldCount(); ++i)
             Fields(i)->SetReadOnly(true);
+}
+
+std::vector<ColumnInfo> TIBTable::whereColumns() const
+{
+    std::vector<ColumnInfo> where;
+    for (int k : keyColumns_)
+        where.push_back(Columns()[size_t(k)]);
+    if (hasDbKey_) {
+        for (int i = 0; i < FieldCount(); ++i)
+            if (!table_.columns[size_t(i)].computed && isWritableKind(Fields(i)->DataType()))
+                where.push_back(Columns()[size_t(i)]);
+    }
+    return where;
 }
 
 void TIBTable::prepareWrites()
@@ -209,29 +244,44 @@ void TIBTable::prepareWrites()
         sets << w + QStringLiteral(" = ?");
         marks << QStringLiteral("?");
     }
+    // Every write returns the row as stored, in the layout of the rows read.
     QStringList all;
     for (int i = 0; i < FieldCount(); ++i)
         all << Fields(i)->FieldName();
+    if (hasDbKey_)
+        all << QStringLiteral("RDB$DB_KEY");
+    const QString returning = QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    // The primary key as read; without one the row identity and every value as read.
+    QStringList conditions;
+    const std::vector<ColumnInfo> where = whereColumns();
+    for (size_t i = 0; i < where.size(); ++i)
+        conditions << (!hasDbKey_ ? where[i].name + QStringLiteral(" = ?")
+                       : i == 0   ? QStringLiteral("RDB$DB_KEY = ?")
+                                  : where[i].name + QStringLiteral(" IS NOT DISTINCT FROM ?"));
+    const QString whereClause = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     const QString& t = tableName_;
+    updateSql_ =
+        QStringLiteral("UPDATE %1 SET %2").arg(t, sets.join(QStringLiteral(", "))) + whereClause + returning;
+    insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(t, writable.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))) +
+                 returning;
+    deleteSql_ = QStringLiteral("DELETE FROM ") + t + whereClause + returning;
     try {
         Status st;
-        update_ =
-            PrepareStatement(Attachment(), TransactionHandle(),
-                             QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = ?").arg(t, sets.join(", ")));
-        insert_ = PrepareStatement(Attachment(), TransactionHandle(),
-                                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
-                                       .arg(t, writable.join(", "), marks.join(", ")));
-        delete_ = PrepareStatement(Attachment(), TransactionHandle(),
-                                   QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = ?").arg(t));
-        reread_ = PrepareStatement(
-            Attachment(), TransactionHandle(),
-            QStringLiteral("SELECT %1, RDB$DB_KEY FROM %2 WHERE RDB$DB_KEY = ?").arg(all.join(", "), t));
-        insertOut_.reset(insert_->getOutputMetadata(&st));
-        rereadOut_.reset(reread_->getOutputMetadata(&st));
-        // The row read back must fit the slots of the rows read at opening.
-        if (rereadOut_->getMessageLength(&st) != Rows().RowLength())
-            throw EDatabaseError(QStringLiteral("row layout differs"));
+        update_ = TakeStatement(updateSql_);
+        insert_ = TakeStatement(insertSql_);
+        delete_ = TakeStatement(deleteSql_);
+        // The row returned must fit the slots of the rows read.
+        for (IStatement* s : {update_.get(), insert_.get(), delete_.get()}) {
+            Ref<IMessageMetadata> out(s->getOutputMetadata(&st));
+            if (out->getMessageLength(&st) != Rows().RowLength())
+                throw EDatabaseError(QStringLiteral("row layout differs"));
+        }
         readOnly_ = false;
+    } catch (const EIBError& e) {
+        dropWrites();
+        if (e.ConnectionLost())
+            throw;
     } catch (const rtl::Exception&) {
         // Refused (no rights, an unwritable column): the table is shown, not changed.
         dropWrites();
@@ -240,12 +290,9 @@ void TIBTable::prepareWrites()
 
 void TIBTable::dropWrites()
 {
-    insertOut_.reset();
-    rereadOut_.reset();
-    update_.reset();
-    insert_.reset();
-    delete_.reset();
-    reread_.reset();
+    GiveStatement(updateSql_, update_);
+    GiveStatement(insertSql_, insert_);
+    GiveStatement(deleteSql_, delete_);
 }
 
 bool TIBTable::InternalFetch()
@@ -263,10 +310,13 @@ bool TIBTable::InternalFetch()
 
 void TIBTable::InternalClose()
 {
+    if (ClosedByLostConnection())
+        resumeKey_ = keyOfRow(RecNo());
     // A row still being edited or inserted is dropped unsent.
     dropWrites();
     order_.clear();
     posted_.clear();
+    keyColumns_.clear();
     edit_.clear();
     editRow_ = -1;
     modified_ = false;
@@ -276,13 +326,29 @@ void TIBTable::InternalClose()
 
 QByteArray TIBTable::keyOfSlot(int slot) const
 {
-    const ColumnInfo& key = Columns().back();
-    return QByteArray(reinterpret_cast<const char*>(Rows().Row(size_t(slot)) + key.offset), int(key.length));
+    QByteArray key;
+    const uint8_t* row = Rows().Row(size_t(slot));
+    for (int k : keyColumns_) {
+        const ColumnInfo& c = Columns()[size_t(k)];
+        if (ColumnIsNull(c, row)) {
+            key.append('\0');
+            continue;
+        }
+        key.append('\1');
+        // A varying text counts to its length; the rest of its room holds nothing.
+        uint16_t length = uint16_t(c.length);
+        if (c.type == SQL_VARYING) {
+            std::memcpy(&length, row + c.offset, 2);
+            length += 2;
+        }
+        key.append(reinterpret_cast<const char*>(row + c.offset), length);
+    }
+    return key;
 }
 
 QByteArray TIBTable::keyOfRow(int row) const
 {
-    if (!hasDbKey_ || row < 0 || row >= HeldRows() || order_[size_t(row)] == kNewRow)
+    if (keyColumns_.empty() || row < 0 || row >= HeldRows() || order_[size_t(row)] == kNewRow)
         return {};
     return keyOfSlot(order_[size_t(row)]);
 }
@@ -449,17 +515,43 @@ void TIBTable::rowGone() const
     throw EDatabaseError(QStringLiteral("A sor időközben törlődött az adatbázisból; frissítse a táblát."));
 }
 
-int TIBTable::readRow(const QByteArray& key, int slot)
+bool TIBTable::connectionUsable()
+{
+    if (!Database() || !Database()->IsConnectionLost())
+        return true;
+    EnsureTransaction();
+    return Active();
+}
+
+QString TIBTable::PendingRowLost() const
+{
+    if (!editing() || !modified_)
+        return {};
+    return QStringLiteral("A(z) %1 táblában szerkesztett, el nem mentett sor elveszett, mert megszakadt a "
+                          "kapcsolat az adatbázissal. Kérem, vigye be újra.")
+        .arg(tableName_);
+}
+
+bool TIBTable::write(IStatement* statement, InputMessage& in, std::vector<uint8_t>& out)
 {
     Status st;
-    InputMessage in({}, key);
-    std::vector<uint8_t> row(Rows().RowLength());
-    Ref<IResultSet> cursor(
-        reread_->openCursor(&st, TransactionHandle(), in.Metadata(), in.Buffer(), rereadOut_.get(), 0));
-    const bool found = cursor->fetchNext(&st, row.data()) == IStatus::RESULT_OK;
-    CloseCursor(cursor);
-    if (!found)
-        rowGone();
+    try {
+        Ref<IMessageMetadata> meta(statement->getOutputMetadata(&st));
+        WriteTransaction transaction(*Transaction());
+        statement->execute(&st, transaction.Handle(), in.Metadata(), in.Buffer(), meta.get(), out.data());
+        // A statement that found no row returns nulls, the key's too.
+        if (ColumnIsNull(Columns()[size_t(keyColumns_.front())], out.data()))
+            return false;
+        transaction.Commit();
+        return true;
+    } catch (const EIBError& e) {
+        NoteLostConnection(e);
+        throw;
+    }
+}
+
+int TIBTable::storeRow(const std::vector<uint8_t>& row, int slot)
+{
     if (slot < 0) {
         std::memcpy(Rows().Next(), row.data(), row.size());
         Rows().Commit();
@@ -482,27 +574,26 @@ void TIBTable::Post()
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
         }
     }
+    if (!connectionUsable())
+        return;
     rtl::BusyScope busy;
-    Status st;
     const int row = editRow_;
+    std::vector<uint8_t> stored(Rows().RowLength());
     if (State() == TDataSetState::dsEdit) {
-        const QByteArray key = keyOfRow(row);
-        InputMessage in(writableValues(), key);
-        update_->execute(&st, TransactionHandle(), in.Metadata(), in.Buffer(), nullptr, nullptr);
-        if (update_->getAffectedRecords(&st) == 0)
+        const int slot = order_[size_t(row)];
+        InputMessage in(writableValues(), whereColumns(), Rows().Row(size_t(slot)));
+        if (!write(update_.get(), in, stored))
             rowGone();
-        Transaction()->CommitRetaining();
-        readRow(key, order_[size_t(row)]);
-        posted_.insert(key);
+        // The open cursor meets the row again at its new key, if the key changed; not at the old.
+        posted_.remove(keyOfSlot(slot));
+        storeRow(stored, slot);
+        posted_.insert(keyOfSlot(slot));
     } else {
-        InputMessage in(writableValues(), {});
-        std::vector<uint8_t> out(insertOut_->getMessageLength(&st));
-        insert_->execute(&st, TransactionHandle(), in.Metadata(), in.Buffer(), insertOut_.get(), out.data());
-        Transaction()->CommitRetaining();
-        const QByteArray key(reinterpret_cast<const char*>(out.data() + insertOut_->getOffset(&st, 0)),
-                             int(insertOut_->getLength(&st, 0)));
-        order_[size_t(row)] = readRow(key, -1);
-        posted_.insert(key);
+        InputMessage in(writableValues());
+        if (!write(insert_.get(), in, stored))
+            rowGone();
+        order_[size_t(row)] = storeRow(stored, -1);
+        posted_.insert(keyOfSlot(order_[size_t(row)]));
     }
     edit_.clear();
     editRow_ = -1;
@@ -558,14 +649,14 @@ void TIBTable::Delete()
     const int row = RecNo();
     if (row < 0)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!connectionUsable())
+        return;
     {
         rtl::BusyScope busy;
-        Status st;
-        InputMessage in({}, keyOfRow(row));
-        delete_->execute(&st, TransactionHandle(), in.Metadata(), in.Buffer(), nullptr, nullptr);
-        if (delete_->getAffectedRecords(&st) == 0)
+        InputMessage in({}, whereColumns(), Rows().Row(size_t(order_[size_t(row)])));
+        std::vector<uint8_t> deleted(Rows().RowLength());
+        if (!write(delete_.get(), in, deleted))
             rowGone();
-        Transaction()->CommitRetaining();
     }
     edit_.clear();
     editRow_ = -1;
@@ -594,33 +685,62 @@ void TIBTable::removeRow(int row)
 void TIBTable::Refresh()
 {
     CheckActive();
-    checkBrowseMode();
-    const QByteArray key = keyOfRow(RecNo());
-    QuietControls quiet(*this);
-    order_.clear();
-    posted_.clear();
-    SetCurrent(-1);
-    SetEofBof(true, true);
-    NotifyDataSetChanged();
-    ReopenCursor();
-    // Back to the row that was current, read as far as it lies: one long work, which the user may
-    // give up. Not found, or given up, the first row.
-    int found = -1;
+    if (!Database()->IsConnectionLost()) {
+        checkBrowseMode();
+        const QByteArray key = keyOfRow(RecNo());
+        QuietControls quiet(*this);
+        order_.clear();
+        posted_.clear();
+        SetCurrent(-1);
+        SetEofBof(true, true);
+        NotifyDataSetChanged();
+        try {
+            ReopenCursor();
+            // Back to the row that was current, read as far as it lies; else the first row.
+            const int found = findRow(key);
+            if (HeldRows() == 0)
+                FetchMore(1);
+            const int current = found >= 0 ? found : (HeldRows() > 0 ? 0 : -1);
+            SetCurrent(current);
+            SetEofBof(current < 0, current < 0);
+            return;
+        } catch (const EIBError& e) {
+            if (!NoteLostConnection(e))
+                throw;
+        }
+    }
+    // The connection is gone: connect anew, which closes the table, and read it again.
+    EnsureTransaction();
+    ReopenAfterLostConnection();
+}
+
+// The row whose key is `key`, read as far as it lies: one long work, which the user may give up.
+// Not found, or given up: -1.
+int TIBTable::findRow(const QByteArray& key)
+{
     try {
         rtl::LongWork work;
-        for (int row = 0; !key.isEmpty() && found < 0; ++row) {
+        for (int row = 0; !key.isEmpty(); ++row) {
             if (row >= HeldRows() && FetchMore(row < 64 ? 16 : BufferChunks) == 0)
                 break;
             if (keyOfRow(row) == key)
-                found = row;
+                return row;
         }
     } catch (const rtl::EAbort&) {
     }
-    if (HeldRows() == 0)
-        FetchMore(1);
-    const int current = found >= 0 ? found : (HeldRows() > 0 ? 0 : -1);
-    SetCurrent(current);
-    SetEofBof(current < 0, current < 0);
+    return -1;
+}
+
+void TIBTable::ReopenAfterLostConnection()
+{
+    if (Active() || !ClosedByLostConnection())
+        return;
+    const QByteArray key = resumeKey_;
+    Open();
+    QuietControls quiet(*this);
+    const int found = findRow(key);
+    if (found > 0)
+        SetRecNo(found);
 }
 
 } // namespace db

@@ -1,9 +1,10 @@
 #pragma once
 // A whole table as a writable data set. The columns and the primary key come from the server's
-// catalogue; the rows are read ordered by the primary key (in the server's order without one),
-// each with its row identity (RDB$DB_KEY), which is not a field. A post writes one row by that
-// identity, so a change to the key column itself still lands on the right row; the connection
-// keeps identities valid for the whole attachment, across the commits after each change.
+// catalogue (read once per table and connection); the rows are read ordered by the primary key
+// (in the server's order without one). A row is found again by its primary key as it was read, so
+// a change to the key column itself still lands on the right row. A table without a primary key
+// finds its rows by the server's row identity (RDB$DB_KEY, not a field) together with every value
+// as read: the identity alone could by then name another row in the same place.
 //
 //   IBTable1->SetDatabase(DataModule3->IBDatabase1);
 //   IBTable1->SetTableName("FILMEK");
@@ -13,6 +14,7 @@
 // opened read-only.
 
 #include "IBCustomDataSet.h"
+#include "TableDescription.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -32,7 +34,7 @@ public:
     // Opened read-only (see above); false while closed.
     bool ReadOnly() const { return readOnly_; }
     // The primary key's columns in key order; empty without a primary key.
-    const QStringList& PrimaryKey() const { return primaryKey_; }
+    const QStringList& PrimaryKey() const { return table_.primaryKey; }
 
     QString CellText(int row, int column) const override;
     bool CellIsNull(int row, int column) const override;
@@ -43,16 +45,19 @@ public:
     // A new empty row before the current one (Insert) or after the last (Append).
     void Insert() override;
     void Append() override;
-    // Checks the required fields, then writes the row (one UPDATE by row identity, or one INSERT)
-    // and reads it back. A statement that finds its row gone elsewhere raises an error and leaves
-    // the row in its state.
+    // Checks the required fields, then writes the row (one UPDATE of the row as read, or one
+    // INSERT), which the server returns as stored. A statement that finds its row gone elsewhere
+    // raises an error and leaves the row in its state.
     void Post() override;
     void Cancel() override;
-    // Deletes the current row by its identity; a new row not yet posted is dropped instead.
+    // Deletes the current row; a new row not yet posted is dropped instead.
     void Delete() override;
     // Posts a changed row (drops an unchanged edit), reads the table again and returns to the
-    // same row by its identity, else to the first row.
+    // same row by its key, else to the first row.
     void Refresh() override;
+    // Opens a table that its lost connection closed, back at the row that was current then.
+    void ReopenAfterLostConnection();
+    QString PendingRowLost() const override;
     // The text is checked against the column's kind (EConvertError naming text and field); an
     // empty text is null.
     void SetCellText(int column, const QString& text, bool isNull) override;
@@ -69,11 +74,6 @@ protected:
     int BeforeScroll(int target) override;
 
 private:
-    struct CatalogueColumn {
-        QString name;
-        bool required = false;
-        bool computed = false;
-    };
     struct CellValue {
         QString text;
         bool null = true;
@@ -83,39 +83,54 @@ private:
     // Posts a changed row or drops an unchanged one; returns the position of a dropped new row
     // (-1 when none was dropped).
     int checkBrowseMode();
+    // A connection known to be lost is made anew before the table writes; that closes the table
+    // (a changed row is reported lost), and the write has nothing left to do: false then.
+    bool connectionUsable();
     void readCatalogue();
+    void openTable();
     void prepareWrites();
     void dropWrites();
+    // The key that finds a row again: its primary key, else its row identity, as bytes to compare.
     QByteArray keyOfSlot(int slot) const;
     QByteArray keyOfRow(int row) const;
+    // The values that find the row in `slot` in a write's WHERE clause.
+    std::vector<ColumnInfo> whereColumns() const;
     // Server-side text of an edited value (the decimal point, an ISO date-time).
     std::optional<QString> serverValue(int column) const;
     std::vector<std::optional<QString>> writableValues() const;
-    // Reads the row with `key` into a new slot (or over `slot`); returns the slot.
-    int readRow(const QByteArray& key, int slot);
+    // Runs one write with `in`; the row the server returns (all columns, as the rows are read) goes
+    // to `out`. False when the statement found no row.
+    bool write(Firebird::IStatement* statement, InputMessage& in, std::vector<uint8_t>& out);
+    // Stores a row the server returned in a new slot (or over `slot`); returns the slot.
+    int storeRow(const std::vector<uint8_t>& row, int slot);
     void beginNewRow(int position);
     // Drops a held row from the order and makes the row after it current.
     void removeRow(int row);
+    // Fetches until the row with `key` is held; its position, or -1.
+    int findRow(const QByteArray& key);
     [[noreturn]] void rowGone() const;
 
     QString tableName_;
     QString selectSql_;
-    std::vector<CatalogueColumn> catalogue_;
-    QStringList primaryKey_;
-    bool plainTable_ = false;
-    bool hasDbKey_ = false;
+    TableDescription table_;
     bool readOnly_ = false;
+    // Columns of the read rows (indexes into Columns()) that make the key: the primary key's, else
+    // the row identity riding along after the fields.
+    std::vector<int> keyColumns_;
+    bool hasDbKey_ = false;
 
-    Ref<Firebird::IStatement> update_, insert_, delete_, reread_;
-    Ref<Firebird::IMessageMetadata> insertOut_, rereadOut_;
+    QString updateSql_, insertSql_, deleteSql_;
+    Ref<Firebird::IStatement> update_, insert_, delete_;
 
     // Held rows in the order shown: each a slot of the row buffer, or kNewRow for the row being
     // inserted. Slots of deleted rows are simply no longer referred to.
     static constexpr int kNewRow = -1;
     std::vector<int> order_;
-    // Identities of the rows posted since the rows were read: the open cursor may meet them again
+    // Keys of the rows posted since the rows were read: the open cursor may meet them again
     // further on (a changed key), and they are held already.
     QSet<QByteArray> posted_;
+    // The current row's key when the lost connection closed the table.
+    QByteArray resumeKey_;
 
     std::vector<CellValue> edit_;
     int editRow_ = -1;

@@ -5,17 +5,14 @@
 // logging out) ends, whatever window is open and even with its server gone.
 
 #include "../ui/ProgramFixture.h"
+#include "Forwarder.h"
 #include "ServerFixture.h"
 #include "Unit9.h"
 #include "db/Firebird.h"
 
 #include <QProcess>
-#include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -23,110 +20,15 @@ using namespace forms;
 
 namespace {
 
-// A loopback port that forwards to the server while it is "up": the server going away and
-// coming back, without touching the server the other tests use.
-class Forwarder {
-public:
-    explicit Forwarder(int target) : target_(target)
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = address(0);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::close(s);
-    }
-    ~Forwarder() { stop(); }
-    // The server goes away: every forwarded connection is cut.
-    void stop()
-    {
-        stop_ = true;
-        if (listener_ >= 0)
-            ::shutdown(listener_, SHUT_RDWR);
-        if (acceptor_.joinable())
-            acceptor_.join();
-        for (std::thread& t : pipes_)
-            t.join();
-        pipes_.clear();
-        if (listener_ >= 0)
-            ::close(listener_);
-        listener_ = -1;
-    }
-    int port() const { return port_; }
-    void start()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a = address(port_);
-        QVERIFY(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
-        ::listen(listener_, 8);
-        acceptor_ = std::thread([this] {
-            for (;;) {
-                const int client = ::accept(listener_, nullptr, nullptr);
-                if (client < 0 || stop_)
-                    return;
-                pipes_.emplace_back([this, client] { pipe(client); });
-            }
-        });
-    }
-
-private:
-    static sockaddr_in address(int port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-    void pipe(int client)
-    {
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = address(target_);
-        if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            char buf[16384];
-            while (!stop_ && ::poll(fds, 2, 200) >= 0) {
-                bool closed = false;
-                for (int i = 0; i < 2; ++i) {
-                    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                        continue;
-                    const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-                    closed = closed || n <= 0 || ::write(fds[1 - i].fd, buf, size_t(n)) != n;
-                }
-                if (closed)
-                    break;
-            }
-        }
-        ::close(server);
-        ::close(client);
-    }
-
-    int target_;
-    int port_ = 0;
-    int listener_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread acceptor_;
-    std::vector<std::thread> pipes_;
-};
-
-void pick(TDBGrid* grid, int row)
-{
-    QAbstractItemModel* m = grid->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    grid->setCurrentIndex(m->index(row, 0));
-}
-
 // Another desk's rental, inserted in a transaction of its own that stays open until `commitAfter`.
-void otherDeskRental(const QString& name, const QString& password, std::atomic<bool>& inserted, int commitAfterMs)
+void otherDeskRental(const QString& name, const QString& password, std::atomic<bool>& inserted,
+                     int commitAfterMs)
 {
     db::Status st;
     db::TIBDatabase database;
     database.DatabaseName = name;
-    database.Params << "user_name=SYSDBA" << "password=" + password;
+    database.Params << "user_name=SYSDBA"
+                    << "password=" + password;
     database.Open();
     Firebird::IAttachment* att = database.Handle();
     db::Ref<Firebird::ITransaction> tra(att->startTransaction(&st, 0, nullptr));
@@ -178,9 +80,10 @@ void TestDesks::rentalAppearsAtOtherDesk()
     const int overdue = GridRows(Form1->DBGrid1).size();
 
     // Desk A records an overdue rental while desk B's transaction is running.
-    ExecOn(shop.databaseName,
-           {"insert into kolcsonzes values (15, 1, 2, 1, '2026-01-01 10:00:00', '2026-01-02 10:00:00', null)"},
-           server_.password);
+    ExecOn(
+        shop.databaseName,
+        {"insert into kolcsonzes values (15, 1, 2, 1, '2026-01-01 10:00:00', '2026-01-02 10:00:00', null)"},
+        server_.password);
     Form1->Button3->Click();
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 15);
     Form1->Button10->Click();
@@ -214,12 +117,13 @@ void TestDesks::concurrentRentalsDoubleNoKey()
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;
-        pick(Form9->DBGrid1, 1);
+        PickRow(Form9->DBGrid1, 1);
         Form9->Button1->Click(); // waits for the other desk, then fails on the key
         QVERIFY(Form9->isVisible());
         QCOMPARE(desk.errors.size(), 1);
-        QVERIFY2(desk.errors.first().contains("violation of PRIMARY or UNIQUE KEY constraint \"PK_KOLCSONZES\""),
-                 qPrintable(desk.errors.first()));
+        QVERIFY2(
+            desk.errors.first().contains("violation of PRIMARY or UNIQUE KEY constraint \"PK_KOLCSONZES\""),
+            qPrintable(desk.errors.first()));
         Form9->Button1->Click(); // pressed again: the next key
         if (Form9->isVisible())
             Form9->Close();
@@ -231,8 +135,9 @@ void TestDesks::concurrentRentalsDoubleNoKey()
     QCOMPARE(RowsOf(shop.databaseName, "select kind, tind from kolcsonzes where kind > 14 order by kind",
                     server_.password),
              (QStringList{"15|1", "16|2"}));
-    QCOMPARE(RowsOf(shop.databaseName, "select count(*), count(distinct kind) from kolcsonzes", server_.password),
-             QStringList{"16|16"});
+    QCOMPARE(
+        RowsOf(shop.databaseName, "select count(*), count(distinct kind) from kolcsonzes", server_.password),
+        QStringList{"16|16"});
 }
 
 void TestDesks::killedDeskLosesNothing()
@@ -274,9 +179,10 @@ void TestDesks::serverBackAfterStartUp()
     ServerShop shop(server_, true, QString::number(forwarder.port()));
     RunningProgram desk;
     QVERIFY(!desk.errors.isEmpty());
-    QVERIFY2(desk.errors.first().contains("Unable to complete network request"), qPrintable(desk.errors.first()));
+    QVERIFY2(desk.errors.first().contains("Unable to complete network request"),
+             qPrintable(desk.errors.first()));
     desk.errors.clear();
-    forwarder.start(); // the server can be reached again
+    QVERIFY(forwarder.start()); // the server can be reached again
     Form1->Button1->Click();
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 20);
@@ -286,7 +192,7 @@ void TestDesks::serverBackAfterStartUp()
 void TestDesks::failedCommitAtExitIsReported()
 {
     Forwarder forwarder(server_.port.toInt());
-    forwarder.start();
+    QVERIFY(forwarder.start());
     ServerShop shop(server_, true, QString::number(forwarder.port()));
     RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "DatabaseSetup.h"
+#include "PrivateServer.h"
 #include "db/IBDatabase.h"
 #include "db/IBQuery.h"
 
@@ -21,6 +22,14 @@ QString templateFor(TestShop::Content content)
     return path;
 }
 
+const TestServer& shopServer()
+{
+    static const TestServer server = qEnvironmentVariableIsSet("QUENDRA_TEST_SHOP_ON_SERVER")
+                                         ? TestServer::FromEnvironment()
+                                         : TestServer{};
+    return server;
+}
+
 } // namespace
 
 TestShop::TestShop(Content content, bool withQueryFiles) : previousDir_(QDir::currentPath())
@@ -30,10 +39,25 @@ TestShop::TestShop(Content content, bool withQueryFiles) : previousDir_(QDir::cu
     QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
     if (withQueryFiles)
         CopyShopFiles(SourceDir(), dir_.path());
+    if (shopServer().running()) {
+        writeFile(QStringLiteral("quendra.ini"),
+                  QStringLiteral("[Database]\nName=%1\nUser=SYSDBA\n").arg(databaseName()).toUtf8());
+        qputenv("ISC_PASSWORD", shopServer().password.toUtf8());
+    }
     QDir::setCurrent(dir_.path());
 }
 
-TestShop::~TestShop() { QDir::setCurrent(previousDir_); }
+TestShop::~TestShop()
+{
+    QDir::setCurrent(previousDir_);
+    if (shopServer().running())
+        qunsetenv("ISC_PASSWORD");
+}
+
+QString TestShop::databaseName() const
+{
+    return shopServer().running() ? shopServer().name(databasePath()) : databasePath();
+}
 
 void TestShop::writeFile(const QString& name, const QByteArray& bytes) const
 {
@@ -53,9 +77,15 @@ struct Connection : DirectConnection {
 };
 } // namespace
 
-QString TestShop::exec(const QStringList& statements) const { return ExecOn(databasePath(), statements); }
+QString TestShop::exec(const QStringList& statements) const
+{
+    return ExecOn(databaseName(), statements, shopServer().password);
+}
 
-QStringList TestShop::rows(const QString& select) const { return RowsOf(databasePath(), select); }
+QStringList TestShop::rows(const QString& select) const
+{
+    return RowsOf(databaseName(), select, shopServer().password);
+}
 
 QString ExecOn(const QString& databaseName, const QStringList& statements, const QString& password)
 {

@@ -2,6 +2,10 @@
 // A fresh Quendra database for each test: a temporary folder that becomes the current directory,
 // holding database.gdb (copied from a template made once per test program), and, as an
 // installation has them, the query files and Qnd.rtf.
+//
+// With QUENDRA_TEST_SHOP_ON_SERVER set, the same database is opened through the Firebird server
+// that FB_TEST_SERVER_DIR names (the one CTest starts): the folder's quendra.ini names it there,
+// with the password in ISC_PASSWORD, as a desk has it. The same tests then run against a server.
 
 #include <QDir>
 #include <QString>
@@ -16,6 +20,8 @@ public:
 
     QString dir() const { return dir_.path(); }
     QString databasePath() const { return dir_.filePath(QStringLiteral("database.gdb")); }
+    // The name the program opens it by: the path, or host/port:path on the server.
+    QString databaseName() const;
     QString path(const QString& name) const { return dir_.filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const;
 

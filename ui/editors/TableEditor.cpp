@@ -16,6 +16,12 @@ std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString&
     return table;
 }
 
+void ReopenLostTables(std::initializer_list<db::TIBTable*> tables)
+{
+    for (db::TIBTable* t : tables)
+        t->ReopenAfterLostConnection();
+}
+
 TTableEditor::TTableEditor(const TableEditorLayout& layout)
     : table1_(Table(QStringLiteral("IBTable1"), layout.tableName)),
       source1_(std::make_unique<db::TDataSource>(table1_.get()))
@@ -34,5 +40,7 @@ TTableEditor::TTableEditor(const TableEditorLayout& layout)
 }
 
 void TTableEditor::FormCreate() { IBTable1->SetActive(true); }
+
+void TTableEditor::FormShow() { ReopenLostTables({IBTable1}); }
 
 } // namespace editors

@@ -10,12 +10,17 @@
 #include "forms/DBNavigator.h"
 #include "forms/Forms.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace editors {
 
 // A table component on IBDatabase1 and IBTransaction1 of the data module, closed.
 std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString& tableName);
+
+// The tables that a lost connection closed, read again (the window is being shown); a table that
+// could not be opened at start-up stays closed.
+void ReopenLostTables(std::initializer_list<db::TIBTable*> tables);
 
 struct TableEditorLayout {
     QString caption; // the window's, repeated by its title
@@ -40,6 +45,7 @@ public:
 
     // Opens the table, once, as the program creates the window.
     void FormCreate() override;
+    void FormShow() override;
 
 protected:
     explicit TTableEditor(const TableEditorLayout& layout);

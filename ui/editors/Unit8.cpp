@@ -32,3 +32,5 @@ void TForm8::FormCreate()
     IBTable1->SetActive(true);
     IBTable2->SetActive(true);
 }
+
+void TForm8::FormShow() { editors::ReopenLostTables({IBTable1, IBTable2}); }

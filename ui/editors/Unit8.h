@@ -20,6 +20,7 @@ public:
     db::TDataSource* DataSource2;
 
     void FormCreate() override;
+    void FormShow() override;
 
 private:
     // Declared before the data sources, so the sources let go of their controls first.

@@ -61,6 +61,8 @@ private slots:
     void refreshListsNewRowsAndKeepsCurrent();
     void refreshPostsOrDropsTheEdit();
     void tableWithoutPrimaryKey();
+    void rowWithoutKeyChangedElsewhere();
+    void programsOwnSchemaChangeIsSeen();
     void readOnlyTables_data();
     void readOnlyTables();
     void unknownTableFails();
@@ -519,6 +521,53 @@ void TestIBTable::tableWithoutPrimaryKey()
     t->SetRecNo(1);
     t->Delete();
     QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg, n"), QStringList({"a|2", "b|1"}));
+}
+
+void TestIBTable::rowWithoutKeyChangedElsewhere()
+{
+    shop_->exec({"create table jegyzet (szoveg varchar(20), n integer)",
+                 "insert into jegyzet values ('b', 1)", "insert into jegyzet values ('a', 1)"});
+    TIBTable* t = open("JEGYZET");
+    // Without a key the row is the one in its place with the values read: changed elsewhere, it is
+    // no longer known for certain, and nothing is written over it.
+    shop_->exec({"update jegyzet set n = 5 where szoveg = 'b'"});
+    t->Edit();
+    t->Fields(0)->SetAsString("c");
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Post());
+    QCOMPARE(t->State(), TDataSetState::dsEdit);
+    t->Cancel();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Delete());
+    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg"), QStringList({"a|1", "b|5"}));
+    t->Refresh();
+    t->Edit();
+    t->Fields(0)->SetAsString("c");
+    t->Post();
+    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg"), QStringList({"a|1", "c|5"}));
+}
+
+void TestIBTable::programsOwnSchemaChangeIsSeen()
+{
+    // Statements and table descriptions are kept for the connection; a change of the schema made
+    // through it drops them, so what is opened next sees the new column.
+    TIBQuery* q = dm_->IBQuery1;
+    q->SQL()->Assign({"select * from penzugy"});
+    q->Open();
+    QCOMPARE(q->FieldCount(), 3);
+    q->Close();
+    TIBTable* t = open("PENZUGY");
+    QCOMPARE(t->FieldCount(), 3);
+    t->Close();
+    q->SQL()->Assign({"alter table penzugy add megjegyzes varchar(20)"});
+    q->ExecSQL();
+    q->SQL()->Assign({"select * from penzugy"});
+    q->Open();
+    QCOMPARE(q->FieldCount(), 4);
+    t->Open();
+    QCOMPARE(t->FieldCount(), 4);
+    t->Edit();
+    t->FieldByName("MEGJEGYZES")->SetAsString("hétvégi");
+    t->Post();
+    QCOMPARE(shop_->rows("select pind, megjegyzes from penzugy"), QStringList{"1|hétvégi"});
 }
 
 void TestIBTable::readOnlyTables_data()

@@ -1,0 +1,44 @@
+#pragma once
+// A shop on a private Firebird server for the benchmarks that measure desks: the server is started
+// in a temporary folder and stopped when the bench ends; the shop's folder holds the query files,
+// the usage text and a quendra.ini that names the database on the server (the password is in
+// ISC_PASSWORD, as a desk would have it).
+
+#include "DatabaseSetup.h"
+#include "PrivateServer.h"
+#include "ShopGenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+struct ServerBenchShop {
+    QTemporaryDir dir;
+    PrivateServer server{dir.filePath(QStringLiteral("server"))};
+    QString file = dir.filePath(QStringLiteral("server/shop.fdb"));
+    QString shopDir = dir.filePath(QStringLiteral("shop"));
+
+    // A generated shop of `rentals` rentals (the demo shop when 0), reached through `viaPort`
+    // (a forwarder) or straight.
+    explicit ServerBenchShop(int rentals, int films = 2000, int customers = 1000)
+    {
+        if (!server.running())
+            return;
+        if (rentals > 0)
+            generateShop(file.toStdString(), films, customers, rentals); // made here, then the server's
+        else
+            CreateQuendraDatabase(server.name(file), true, QStringLiteral("SYSDBA"), server.password);
+        QDir().mkpath(shopDir);
+        CopyShopFiles(QStringLiteral(QUENDRA_SOURCE_DIR), shopDir);
+        qputenv("ISC_PASSWORD", server.password.toUtf8());
+    }
+    bool ready() const { return server.running(); }
+    QString databaseName(const QString& viaPort = {}) const { return server.name(file, viaPort); }
+    // A desk's folder: the shop's files and a quendra.ini naming the database.
+    void writeIni(const QString& folder, const QString& viaPort = {}) const
+    {
+        QFile ini(folder + QStringLiteral("/quendra.ini"));
+        ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ini.write(QStringLiteral("[Database]\nName=%1\nUser=SYSDBA\n").arg(databaseName(viaPort)).toUtf8());
+    }
+};

@@ -1,0 +1,43 @@
+#pragma once
+// A loopback port that forwards TCP connections to another local port: the way between a desk and
+// its server, which a test can cut and restore (the server going away and coming back without
+// touching the server itself), lengthen (a delay each way, a desk far from its server) and watch
+// (how many times a client waits for an answer).
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class Forwarder {
+public:
+    explicit Forwarder(int targetPort, std::chrono::milliseconds delayEachWay = {});
+    ~Forwarder();
+    Forwarder(const Forwarder&) = delete;
+    Forwarder& operator=(const Forwarder&) = delete;
+
+    int port() const { return port_; }
+    // Accepts and forwards connections until stop(); false when the port could not be bound.
+    bool start();
+    // Cuts every forwarded connection and stops accepting.
+    void stop();
+
+    // Round trips since the last reset: the times a client sent after having been answered (or
+    // sent first on a new connection). Bytes the client sends before an answer ride along.
+    int roundTrips() const { return roundTrips_; }
+    void resetCount() { roundTrips_ = 0; }
+
+private:
+    void pipe(int client);
+
+    int target_;
+    std::chrono::milliseconds delay_;
+    int port_ = 0;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> roundTrips_{0};
+    std::thread acceptor_;
+    std::mutex pipesMutex_;
+    std::vector<std::thread> pipes_;
+};
