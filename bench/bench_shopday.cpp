@@ -18,7 +18,7 @@
 #include "Program.h"
 #include "ServerBench.h"
 #include "ServerStatistics.h"
-#include "TestDatabase.h"
+#include "TestShop.h"
 #include "Unit1.h"
 #include "Unit13.h"
 #include "Unit3.h"
@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

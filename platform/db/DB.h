@@ -2,8 +2,8 @@
 // The data-set core: fields, a current row, states, and the data source that carries a data
 // set's events to the controls bound to it.
 
+#include "Errors.h"
 #include "FieldText.h"
-#include "rtl/Exception.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,12 +11,6 @@
 #include <vector>
 
 namespace db {
-
-// The data layer's own errors: an empty statement, a field that is not there, an operation on a
-// closed data set.
-class EDatabaseError : public rtl::Exception {
-    using Exception::Exception;
-};
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -138,7 +132,6 @@ public:
     TDataSet& operator=(const TDataSet&) = delete;
 
     const QString& Name() const { return name_; }
-    void SetName(const QString& name) { name_ = name; }
 
     void Open();
     void Close();
