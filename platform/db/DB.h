@@ -184,7 +184,6 @@ public:
     // No notifications while disabled; enabling again tells the controls what changed meanwhile.
     void DisableControls() { ++disableCount_; }
     void EnableControls();
-    bool ControlsDisabled() const { return disableCount_ > 0; }
 
     // Editing; a data set that cannot write raises EDatabaseError.
     virtual bool CanModify() const { return false; }
@@ -213,7 +212,6 @@ protected:
     friend class TField;
     void CheckActiveForField() const;
     void SetFields(std::vector<ColumnInfo> columns);
-    void ClearFields() { fields_.clear(); }
     void SetState(TDataSetState state);
     void SetCurrent(int row) { current_ = row; }
     void SetAllFetched(bool all) { allFetched_ = all; }

@@ -34,7 +34,6 @@ public:
     // Back for the next use of `sql`; a statement lent before the cache was cleared is let go.
     void Give(const QString& sql, Ref<Firebird::IStatement> statement);
     void Clear();
-    size_t Size() const { return kept_.size(); }
 
 private:
     struct Kept {

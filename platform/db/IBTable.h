@@ -33,7 +33,6 @@ public:
 
     // An unquoted name, as the catalogue holds it in upper case. Changing it closes the table.
     void SetTableName(const QString& name);
-    const QString& TableName() const { return tableName_; }
 
     // Opened read-only (see above); false while closed.
     bool ReadOnly() const { return readOnly_; }
