@@ -45,7 +45,7 @@ public:
     void ConnectionLost();
     bool IsConnectionLost() const { return lost_; }
 
-    // Firebird's attachment and what is kept for it.
+    // The engine's side: Firebird's attachment and what is kept for it (Engine.h).
     Attachment& Engine() const { return *engine_; }
 
     // Creates a new database (dialect 1, UTF8) at DatabaseName and leaves it open.
@@ -89,7 +89,7 @@ public:
     // Closes the data sets on the transaction, then ends it.
     void Commit();
 
-    // The server transaction the data sets read in.
+    // The engine's side: the server transaction the data sets read in (Engine.h).
     ReadTransaction& Engine() const { return *engine_; }
 
     // The end applied when the connection closes: commit, else roll back and report.
