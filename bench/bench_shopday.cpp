@@ -18,7 +18,7 @@
 #include "Program.h"
 #include "ServerBench.h"
 #include "ServerStatistics.h"
-#include "TestShop.h"
+#include "TestDatabase.h"
 #include "Unit1.h"
 #include "Unit13.h"
 #include "Unit3.h"
