@@ -26,7 +26,7 @@
 #include "Program.h"
 #include "Unit1.h"
 #include "Unit3.h"
-#include "db/Firebird.h"
+#include "db/Engine.h"
 #include "db/IBQuery.h"
 #include "forms/Forms.h"
 
@@ -155,7 +155,7 @@ struct BareConnection {
         transaction.release();
         database.Close();
     }
-    Firebird::IAttachment* att() const { return database.Handle(); }
+    Firebird::IAttachment* att() const { return database.Engine().handle.get(); }
     Firebird::ITransaction* tra() const { return transaction.get(); }
 
     Status st;

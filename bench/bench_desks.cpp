@@ -9,7 +9,7 @@
 #include "DatabaseSetup.h"
 #include "Unit3.h"
 #include "Unit9.h"
-#include "db/Firebird.h"
+#include "db/Errors.h"
 
 #include <QCoreApplication>
 #include <QDir>

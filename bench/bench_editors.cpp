@@ -10,7 +10,7 @@
 
 #include "BenchShop.h"
 #include "DatabaseSetup.h"
-#include "db/Firebird.h"
+#include "db/Engine.h"
 #include "db/IBDatabase.h"
 #include "db/IBTable.h"
 #include "forms/Forms.h"
@@ -49,7 +49,7 @@ struct Bare {
         database.Open();
         const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                      isc_tpb_rec_version, isc_tpb_wait};
-        tra.reset(database.Handle()->startTransaction(&st, sizeof tpb, tpb));
+        tra.reset(database.Engine().handle.get()->startTransaction(&st, sizeof tpb, tpb));
     }
     ~Bare()
     {
@@ -59,7 +59,7 @@ struct Bare {
     }
     Ref<Firebird::IStatement> prepare(const char* sql)
     {
-        return Ref<Firebird::IStatement>(database.Handle()->prepare(
+        return Ref<Firebird::IStatement>(database.Engine().handle.get()->prepare(
             &st, tra.get(), 0, sql, 1, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     }
     // Opens the cursor and fetches `rows` rows; returns the last row's message.

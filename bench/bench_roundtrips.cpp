@@ -25,6 +25,7 @@
 #include <cstdio>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

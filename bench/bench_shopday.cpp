@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

@@ -20,7 +20,6 @@ TDataModule3::TDataModule3()
     IBDatabase1->Params = {QStringLiteral("user_name=") + settings.userName,
                            QStringLiteral("password=") + settings.password};
     IBDatabase1->SQLDialect = 1;
-    IBDatabase1->LoginPrompt = false;
     IBDatabase1->SetDefaultTransaction(IBTransaction1);
 
     IBTransaction1->SetDefaultDatabase(IBDatabase1);

@@ -2,8 +2,8 @@
 // The data-set core: fields, a current row, states, and the data source that carries a data
 // set's events to the controls bound to it.
 
+#include "Errors.h"
 #include "FieldText.h"
-#include "rtl/Exception.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,12 +11,6 @@
 #include <vector>
 
 namespace db {
-
-// The data layer's own errors: an empty statement, a field that is not there, an operation on a
-// closed data set.
-class EDatabaseError : public rtl::Exception {
-    using Exception::Exception;
-};
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -138,7 +132,6 @@ public:
     TDataSet& operator=(const TDataSet&) = delete;
 
     const QString& Name() const { return name_; }
-    void SetName(const QString& name) { name_ = name; }
 
     void Open();
     void Close();
@@ -191,7 +184,6 @@ public:
     // No notifications while disabled; enabling again tells the controls what changed meanwhile.
     void DisableControls() { ++disableCount_; }
     void EnableControls();
-    bool ControlsDisabled() const { return disableCount_ > 0; }
 
     // Editing; a data set that cannot write raises EDatabaseError.
     virtual bool CanModify() const { return false; }
@@ -220,7 +212,6 @@ protected:
     friend class TField;
     void CheckActiveForField() const;
     void SetFields(std::vector<ColumnInfo> columns);
-    void ClearFields() { fields_.clear(); }
     void SetState(TDataSetState state);
     void SetCurrent(int row) { current_ = row; }
     void SetAllFetched(bool all) { allFetched_ = all; }

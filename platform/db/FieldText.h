@@ -5,11 +5,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <vector>
-
-namespace Firebird {
-class IMessageMetadata;
-}
 
 namespace db {
 
@@ -37,9 +32,6 @@ constexpr int64_t kFirebirdToJulian = 2400001;
 
 // Text of this character set is read as UTF-8 (else byte by byte, as Latin-1).
 bool DecodesAsUtf8(unsigned charSet);
-
-// Reads the columns of a message layout.
-std::vector<ColumnInfo> DescribeColumns(Firebird::IMessageMetadata* meta);
 
 inline bool ColumnIsNull(const ColumnInfo& c, const uint8_t* msg)
 {

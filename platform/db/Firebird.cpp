@@ -174,10 +174,7 @@ void RaiseStatus(IStatus* status)
         if (line.startsWith(QLatin1Char('-')))
             line.remove(0, 1);
     }
-    const intptr_t* errors = status->getErrors();
-    const int gds = (errors[0] == isc_arg_gds) ? int(errors[1]) : 0;
-    const int sqlCode = isc_sqlcode(errors);
-    throw EIBError(lines.join(QLatin1Char('\n')), sqlCode, gds, connectionLost(errors));
+    throw EIBError(lines.join(QLatin1Char('\n')), connectionLost(status->getErrors()));
 }
 
 void Status::checkException(Status* status)
@@ -192,6 +189,78 @@ void Status::checkException(Status* status)
         status->clearException();
         RaiseStatus(copy);
     }
+}
+
+namespace {
+constexpr qsizetype kMaxBoundBytes = 65535;
+}
+
+InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
+                           const std::vector<ColumnInfo>& native, const uint8_t* row)
+{
+    const unsigned texts = unsigned(values.size());
+    const unsigned n = texts + unsigned(native.size());
+    if (n == 0)
+        return;
+    Status st;
+    std::vector<QByteArray> bytes;
+    bytes.reserve(values.size());
+    for (const auto& v : values) {
+        bytes.push_back(v ? v->toUtf8() : QByteArray());
+        // A text travels as a VARCHAR whose length field holds two bytes: a longer one would arrive
+        // cut, and a part of a value must never be stored.
+        if (bytes.back().size() > kMaxBoundBytes)
+            throw EDatabaseError(QStringLiteral("Value too long: %1 bytes, at most %2 bytes can be sent")
+                                     .arg(bytes.back().size())
+                                     .arg(kMaxBoundBytes));
+    }
+    Ref<IMetadataBuilder> builder(Master()->getMetadataBuilder(&st, n));
+    for (unsigned i = 0; i < values.size(); ++i) {
+        builder->setType(&st, i, SQL_VARYING + 1); // nullable
+        builder->setLength(&st, i, unsigned(std::max<qsizetype>(bytes[i].size(), 1)));
+        builder->setCharSet(&st, i, kCharsetUtf8);
+    }
+    for (unsigned i = 0; i < native.size(); ++i) {
+        const ColumnInfo& c = native[i];
+        builder->setType(&st, texts + i, c.type + 1);
+        builder->setSubType(&st, texts + i, c.subType);
+        builder->setLength(&st, texts + i, c.length);
+        builder->setScale(&st, texts + i, c.scale);
+        builder->setCharSet(&st, texts + i, c.charSet);
+    }
+    meta_.reset(builder->getMetadata(&st));
+    buffer_.assign(meta_->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < values.size(); ++i) {
+        unsigned char* field = buffer_.data() + meta_->getOffset(&st, i);
+        const int16_t null = values[i] ? 0 : -1;
+        std::memcpy(buffer_.data() + meta_->getNullOffset(&st, i), &null, 2);
+        const uint16_t len = uint16_t(bytes[i].size());
+        std::memcpy(field, &len, 2);
+        std::memcpy(field + 2, bytes[i].constData(), len);
+    }
+    for (unsigned i = 0; i < native.size(); ++i) {
+        const ColumnInfo& c = native[i];
+        std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
+        std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, c.length);
+    }
+}
+
+Ref<IStatement> PrepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)
+{
+    Status st;
+    const QByteArray text = sql.toUtf8();
+    return Ref<IStatement>(att->prepare(&st, tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V5,
+                                        IStatement::PREPARE_PREFETCH_METADATA));
+}
+
+void CloseCursor(Ref<IResultSet>& cursor)
+{
+    if (!cursor)
+        return;
+    Ref<IResultSet> closing = std::move(cursor);
+    Status st;
+    closing->close(&st);
+    closing.release(); // close released it
 }
 
 } // namespace db

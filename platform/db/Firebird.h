@@ -1,34 +1,22 @@
 #pragma once
 // Access to Firebird's C++ OO API: the master interface, a status wrapper that raises our own
-// errors, and a small owner for the API's reference-counted interfaces.
+// errors, a small owner for the API's reference-counted interfaces, and the statement's plumbing
+// (preparing, the message of input values, closing a cursor).
+//
+// The data layer's own: its public headers name nothing of Firebird, and only its sources include
+// this (and benchmarks and tests that measure or drive the engine itself, through quendra_db_engine).
 
-#include "rtl/Exception.h"
+#include "Errors.h"
+#include "FieldText.h"
 
 #include <firebird/Interface.h>
 
 #include <QByteArray>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace db {
-
-// The server's error: its status texts, one per line.
-class EIBError : public rtl::Exception {
-public:
-    EIBError(QString message, int sqlCode, int gdsCode, bool connectionLost = false)
-        : Exception(std::move(message)), sqlCode_(sqlCode), gdsCode_(gdsCode), connectionLost_(connectionLost)
-    {
-    }
-    int SQLCode() const { return sqlCode_; }
-    int IBErrorCode() const { return gdsCode_; }
-    // The connection is gone (the server stopped or restarted, the network was cut, the attachment
-    // was shut down): nothing more can be done on it.
-    bool ConnectionLost() const { return connectionLost_; }
-
-private:
-    int sqlCode_;
-    int gdsCode_;
-    bool connectionLost_;
-};
 
 // A status whose error check raises EIBError, so every API call reads as a plain call.
 class Status : public Firebird::BaseStatusWrapper<Status> {
@@ -93,5 +81,30 @@ private:
 constexpr unsigned kCharsetNone = 0;
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetUtf8 = 4;
+
+// Reads the columns of a message layout.
+std::vector<ColumnInfo> DescribeColumns(Firebird::IMessageMetadata* meta);
+
+// Prepares a statement in dialect 1 with its metadata.
+Ref<Firebird::IStatement> PrepareStatement(Firebird::IAttachment* att, Firebird::ITransaction* tra,
+                                           const QString& sql);
+
+// Closes a cursor, giving the server its resources back now rather than at release.
+void CloseCursor(Ref<Firebird::IResultSet>& cursor);
+
+// The message of input values for a prepared statement: texts (nullopt for null), bound for the
+// server to convert, then, where given, values of `row` in the server's own form (a row's key,
+// which must match exactly and would not survive a trip through text).
+class InputMessage {
+public:
+    explicit InputMessage(const std::vector<std::optional<QString>>& values,
+                          const std::vector<ColumnInfo>& native = {}, const uint8_t* row = nullptr);
+    Firebird::IMessageMetadata* Metadata() const { return meta_.get(); }
+    void* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
+
+private:
+    Ref<Firebird::IMessageMetadata> meta_;
+    std::vector<unsigned char> buffer_;
+};
 
 } // namespace db

@@ -1,6 +1,6 @@
 #include "IBCustomDataSet.h"
 
-#include "ConnectionCache.h"
+#include "Engine.h"
 #include "IBDatabase.h"
 #include "TextMatch.h"
 #include "rtl/Busy.h"
@@ -12,80 +12,6 @@
 namespace db {
 
 using namespace Firebird;
-
-// ---- InputMessage
-
-namespace {
-constexpr qsizetype kMaxBoundBytes = 65535;
-}
-
-InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
-                           const std::vector<ColumnInfo>& native, const uint8_t* row)
-{
-    const unsigned texts = unsigned(values.size());
-    const unsigned n = texts + unsigned(native.size());
-    if (n == 0)
-        return;
-    Status st;
-    std::vector<QByteArray> bytes;
-    bytes.reserve(values.size());
-    for (const auto& v : values) {
-        bytes.push_back(v ? v->toUtf8() : QByteArray());
-        // A text travels as a VARCHAR whose length field holds two bytes: a longer one would arrive
-        // cut, and a part of a value must never be stored.
-        if (bytes.back().size() > kMaxBoundBytes)
-            throw EDatabaseError(QStringLiteral("Value too long: %1 bytes, at most %2 bytes can be sent")
-                                     .arg(bytes.back().size())
-                                     .arg(kMaxBoundBytes));
-    }
-    Ref<IMetadataBuilder> builder(Master()->getMetadataBuilder(&st, n));
-    for (unsigned i = 0; i < values.size(); ++i) {
-        builder->setType(&st, i, SQL_VARYING + 1); // nullable
-        builder->setLength(&st, i, unsigned(std::max<qsizetype>(bytes[i].size(), 1)));
-        builder->setCharSet(&st, i, kCharsetUtf8);
-    }
-    for (unsigned i = 0; i < native.size(); ++i) {
-        const ColumnInfo& c = native[i];
-        builder->setType(&st, texts + i, c.type + 1);
-        builder->setSubType(&st, texts + i, c.subType);
-        builder->setLength(&st, texts + i, c.length);
-        builder->setScale(&st, texts + i, c.scale);
-        builder->setCharSet(&st, texts + i, c.charSet);
-    }
-    meta_.reset(builder->getMetadata(&st));
-    buffer_.assign(meta_->getMessageLength(&st), 0);
-    for (unsigned i = 0; i < values.size(); ++i) {
-        unsigned char* field = buffer_.data() + meta_->getOffset(&st, i);
-        const int16_t null = values[i] ? 0 : -1;
-        std::memcpy(buffer_.data() + meta_->getNullOffset(&st, i), &null, 2);
-        const uint16_t len = uint16_t(bytes[i].size());
-        std::memcpy(field, &len, 2);
-        std::memcpy(field + 2, bytes[i].constData(), len);
-    }
-    for (unsigned i = 0; i < native.size(); ++i) {
-        const ColumnInfo& c = native[i];
-        std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
-        std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, c.length);
-    }
-}
-
-Ref<IStatement> PrepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)
-{
-    Status st;
-    const QByteArray text = sql.toUtf8();
-    return Ref<IStatement>(att->prepare(&st, tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V5,
-                                        IStatement::PREPARE_PREFETCH_METADATA));
-}
-
-void CloseCursor(Ref<IResultSet>& cursor)
-{
-    if (!cursor)
-        return;
-    Ref<IResultSet> closing = std::move(cursor);
-    Status st;
-    closing->close(&st);
-    closing.release(); // close released it
-}
 
 namespace {
 
@@ -103,7 +29,19 @@ void DropFailedCursor(Ref<IResultSet>& cursor) noexcept
 
 // ---- TIBCustomDataSet
 
-TIBCustomDataSet::TIBCustomDataSet(QString name) : TDataSet(std::move(name)) {}
+struct TIBCustomDataSet::ServerStatement {
+    Ref<IStatement> statement;
+    QString sql;
+    bool wrote = false;
+    Ref<IResultSet> cursor;
+    // One status for every fetch of the cursor: making one costs more than the fetch.
+    std::unique_ptr<Status> fetchStatus;
+};
+
+TIBCustomDataSet::TIBCustomDataSet(QString name)
+    : TDataSet(std::move(name)), server_(std::make_unique<ServerStatement>())
+{
+}
 
 TIBCustomDataSet::~TIBCustomDataSet()
 {
@@ -143,15 +81,6 @@ void TIBCustomDataSet::SetTransaction(TIBTransaction* transaction)
         transaction_->dataSets_.push_back(this);
 }
 
-IAttachment* TIBCustomDataSet::Attachment() const { return database_ ? database_->Handle() : nullptr; }
-
-ITransaction* TIBCustomDataSet::TransactionHandle() const
-{
-    return transaction_ ? transaction_->Handle() : nullptr;
-}
-
-ConnectionCache& TIBCustomDataSet::Cache() const { return database_->cache(); }
-
 void TIBCustomDataSet::EnsureTransaction()
 {
     if (!database_)
@@ -171,15 +100,26 @@ bool TIBCustomDataSet::NoteLostConnection(const EIBError& e)
     return true;
 }
 
-Ref<IStatement> TIBCustomDataSet::TakeStatement(const QString& sql)
+namespace {
+
+ITransaction* readTransaction(const TIBTransaction* transaction)
 {
-    return Cache().statements.Take(Attachment(), TransactionHandle(), sql);
+    return transaction ? transaction->Engine().handle.get() : nullptr;
 }
 
-void TIBCustomDataSet::GiveStatement(const QString& sql, Ref<IStatement>& statement)
+} // namespace
+
+Ref<IStatement> TakeStatement(const TIBCustomDataSet& dataSet, const QString& sql)
 {
-    if (database_ && !database_->IsConnectionLost())
-        Cache().statements.Give(sql, std::move(statement));
+    Attachment& attachment = dataSet.Database()->Engine();
+    return attachment.statements.Take(attachment.handle.get(), readTransaction(dataSet.Transaction()), sql);
+}
+
+void GiveStatement(const TIBCustomDataSet& dataSet, const QString& sql, Ref<IStatement>& statement)
+{
+    TIBDatabase* database = dataSet.Database();
+    if (database && !database->IsConnectionLost())
+        database->Engine().statements.Give(sql, std::move(statement));
     statement.reset();
 }
 
@@ -231,9 +171,9 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
     cutByLostConnection_ = false;
     const ParsedStatement parsed = ParseParams(text);
     Status st;
-    Ref<IStatement> stmt = TakeStatement(parsed.text);
+    Ref<IStatement> stmt = TakeStatement(*this, parsed.text);
     // A statement that failed is as good as before for its next use.
-    auto giveBack = qScopeGuard([&] { GiveStatement(parsed.text, stmt); });
+    auto giveBack = qScopeGuard([&] { GiveStatement(*this, parsed.text, stmt); });
     InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
     const unsigned type = stmt->getType(&st);
 
@@ -241,15 +181,15 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
         // The program's own change of the schema: what is kept for the connection may no longer
         // fit it (and a kept statement would hold the table the change is about).
         if (type == isc_info_sql_stmt_ddl)
-            Cache().Clear();
+            database_->Engine().DropKept();
         WriteTransaction write(*transaction_);
         WriteSent();
         stmt->execute(&st, write.Handle(), input.Metadata(), input.Buffer(), nullptr, nullptr);
         write.Commit();
         // Kept until the data set closes: RowsAffected asks it.
-        statement_ = std::move(stmt);
-        statementSql_ = parsed.text;
-        statementWrote_ = true;
+        server_->statement = std::move(stmt);
+        server_->sql = parsed.text;
+        server_->wrote = true;
         columns_.clear();
         rows_.Reset(0, 1);
         SetFields({});
@@ -260,7 +200,7 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
     Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
     std::vector<ColumnInfo> columns = DescribeColumns(out.get());
     Ref<IResultSet> cursor(
-        stmt->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+        stmt->openCursor(&st, readTransaction(transaction_), input.Metadata(), input.Buffer(), out.get(), 0));
     giveBack.dismiss(); // a cursor that fails from here on may leave its statement unfit to reuse
     rows_.Reset(out->getMessageLength(&st), size_t(BufferChunks));
     // The client sends the statement's execution with the first fetch: a server that cannot run it,
@@ -270,19 +210,19 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
     else
         CloseCursor(cursor);
     columns_ = columns;
-    statement_ = std::move(stmt);
-    statementSql_ = parsed.text;
-    statementWrote_ = false;
-    cursor_ = std::move(cursor);
+    server_->statement = std::move(stmt);
+    server_->sql = parsed.text;
+    server_->wrote = false;
+    server_->cursor = std::move(cursor);
     SetFields(std::move(columns));
 }
 
 int TIBCustomDataSet::RowsAffected() const
 {
-    if (!statement_ || !statementWrote_)
+    if (!server_->statement || !server_->wrote)
         return 0;
     Status st;
-    return int(statement_->getAffectedRecords(&st));
+    return int(server_->statement->getAffectedRecords(&st));
 }
 
 void TIBCustomDataSet::CheckRowsComplete() const
@@ -295,25 +235,25 @@ void TIBCustomDataSet::CheckRowsComplete() const
 bool TIBCustomDataSet::InternalFetch()
 {
     CheckRowsComplete();
-    if (!cursor_)
+    if (!server_->cursor)
         return false;
-    if (!fetchStatus_)
-        fetchStatus_ = std::make_unique<Status>();
+    if (!server_->fetchStatus)
+        server_->fetchStatus = std::make_unique<Status>();
     int result = IStatus::RESULT_NO_DATA;
     try {
-        result = cursor_->fetchNext(fetchStatus_.get(), rows_.Next());
+        result = server_->cursor->fetchNext(server_->fetchStatus.get(), rows_.Next());
     } catch (const EIBError& e) {
         // The rows so far stay. A lost connection took the cursor with it; any other failed cursor
         // would only answer a further fetch with a request synchronization error.
         if (NoteLostConnection(e)) {
             cutByLostConnection_ = true;
-            cursor_.reset();
+            server_->cursor.reset();
         } else {
-            DropFailedCursor(cursor_);
+            DropFailedCursor(server_->cursor);
         }
         throw;
     } catch (const rtl::Exception&) {
-        DropFailedCursor(cursor_);
+        DropFailedCursor(server_->cursor);
         throw;
     }
     if (result == IStatus::RESULT_OK) {
@@ -321,27 +261,27 @@ bool TIBCustomDataSet::InternalFetch()
         return true;
     }
     // The result is exhausted: give the server its cursor back, keep the rows.
-    CloseCursor(cursor_);
+    CloseCursor(server_->cursor);
     return false;
 }
 
 void TIBCustomDataSet::ReopenCursor()
 {
     CheckActive();
-    if (!statement_)
+    if (!server_->statement)
         return;
     rtl::BusyScope busy;
     Status st;
-    CloseCursor(cursor_);
+    CloseCursor(server_->cursor);
     rows_.Reset(rows_.RowLength(), size_t(BufferChunks));
     SetAllFetched(false);
     cutByLostConnection_ = false;
     const ParsedStatement parsed = ParseParams(StatementText());
     InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
-    Ref<IMessageMetadata> out(statement_->getOutputMetadata(&st));
+    Ref<IMessageMetadata> out(server_->statement->getOutputMetadata(&st));
     try {
-        cursor_.reset(
-            statement_->openCursor(&st, TransactionHandle(), input.Metadata(), input.Buffer(), out.get(), 0));
+        server_->cursor.reset(server_->statement->openCursor(&st, readTransaction(transaction_),
+                                                             input.Metadata(), input.Buffer(), out.get(), 0));
     } catch (const EIBError& e) {
         NoteLostConnection(e);
         throw;
@@ -353,20 +293,20 @@ void TIBCustomDataSet::InternalClose()
     // With the connection lost the handles are only let go; else the cursor is closed and the
     // statement kept for the next use of its text.
     const bool lost = !database_ || database_->IsConnectionLost() || !database_->Connected();
-    if (cursor_ && !lost) {
+    if (server_->cursor && !lost) {
         try {
-            CloseCursor(cursor_);
+            CloseCursor(server_->cursor);
         } catch (const EIBError& e) {
             NoteLostConnection(e);
-            cursor_.reset();
-            statement_.reset();
+            server_->cursor.reset();
+            server_->statement.reset();
         }
     }
-    cursor_.reset();
-    if (statement_ && !lost)
-        GiveStatement(statementSql_, statement_);
-    statement_.reset();
-    statementSql_.clear();
+    server_->cursor.reset();
+    if (server_->statement && !lost)
+        GiveStatement(*this, server_->sql, server_->statement);
+    server_->statement.reset();
+    server_->sql.clear();
     columns_.clear();
     rows_.Reset(0, 1);
 }

@@ -3,17 +3,14 @@
 // text, rows fetched as they are needed into a buffer of native rows.
 
 #include "DB.h"
-#include "Firebird.h"
+#include "Errors.h"
 #include "Params.h"
 #include "RowBuffer.h"
-
-#include <optional>
 
 namespace db {
 
 class TIBDatabase;
 class TIBTransaction;
-struct ConnectionCache;
 
 class TIBCustomDataSet : public TDataSet {
 public:
@@ -78,11 +75,6 @@ protected:
     }
     // Marks the connection lost when `e` says so; returns whether it did.
     bool NoteLostConnection(const EIBError& e);
-    // Kept statements of the connection: Take one for a text, Give it back when done with it.
-    Ref<Firebird::IStatement> TakeStatement(const QString& sql);
-    void GiveStatement(const QString& sql, Ref<Firebird::IStatement>& statement);
-    // The connection's kept table descriptions.
-    ConnectionCache& Cache() const;
     // Set once a write's statement has been sent (ReconnectingOnce does not run it again).
     void WriteSent() { writeSent_ = true; }
     // Runs the open data set's prepared statement again and drops the rows held, keeping the
@@ -96,19 +88,14 @@ protected:
     const std::vector<ColumnInfo>& Columns() const { return columns_; }
     RowBuffer& Rows() { return rows_; }
     const RowBuffer& Rows() const { return rows_; }
-    Firebird::IAttachment* Attachment() const;
-    Firebird::ITransaction* TransactionHandle() const;
 
 private:
     friend class TIBDatabase;
     void closeWithLostConnection();
 
-    Ref<Firebird::IStatement> statement_;
-    QString statementSql_;
-    bool statementWrote_ = false;
-    Ref<Firebird::IResultSet> cursor_;
-    // One status for every fetch of the cursor: making one costs more than the fetch.
-    std::unique_ptr<Status> fetchStatus_;
+    // The statement on the server and its open cursor (IBCustomDataSet.cpp).
+    struct ServerStatement;
+    std::unique_ptr<ServerStatement> server_;
     std::vector<ColumnInfo> columns_;
     RowBuffer rows_;
     TIBDatabase* database_ = nullptr;
@@ -116,28 +103,6 @@ private:
     bool writeSent_ = false;
     bool closedByLostConnection_ = false;
     bool cutByLostConnection_ = false; // the connection went while the rows were being read
-};
-
-// Prepares a statement in dialect 1 with its metadata.
-Ref<Firebird::IStatement> PrepareStatement(Firebird::IAttachment* att, Firebird::ITransaction* tra,
-                                           const QString& sql);
-
-// Closes a cursor, giving the server its resources back now rather than at release.
-void CloseCursor(Ref<Firebird::IResultSet>& cursor);
-
-// The message of input values for a prepared statement: texts (nullopt for null), bound for the
-// server to convert, then, where given, values of `row` in the server's own form (a row's key,
-// which must match exactly and would not survive a trip through text).
-class InputMessage {
-public:
-    explicit InputMessage(const std::vector<std::optional<QString>>& values,
-                          const std::vector<ColumnInfo>& native = {}, const uint8_t* row = nullptr);
-    Firebird::IMessageMetadata* Metadata() const { return meta_.get(); }
-    void* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
-
-private:
-    Ref<Firebird::IMessageMetadata> meta_;
-    std::vector<unsigned char> buffer_;
 };
 
 } // namespace db

@@ -1,6 +1,6 @@
 #include "IBDatabase.h"
 
-#include "ConnectionCache.h"
+#include "Engine.h"
 #include "IBCustomDataSet.h"
 
 #include <ibase.h>
@@ -29,7 +29,7 @@ Ref<ITransaction> startTransaction(IAttachment* attachment, bool write)
 
 // ---- TIBDatabase
 
-TIBDatabase::TIBDatabase() : cache_(std::make_unique<ConnectionCache>()) {}
+TIBDatabase::TIBDatabase() : engine_(std::make_unique<Attachment>()) {}
 
 TIBDatabase::~TIBDatabase()
 {
@@ -39,6 +39,8 @@ TIBDatabase::~TIBDatabase()
     for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_))
         ds->SetDatabase(nullptr);
 }
+
+bool TIBDatabase::Connected() const { return bool(engine_->handle); }
 
 QString TIBDatabase::param(const QString& key) const
 {
@@ -80,8 +82,9 @@ void TIBDatabase::Open()
     Status st;
     const QByteArray dpb = buildDpb(false, 0);
     const QByteArray name = DatabaseName.toUtf8();
-    attachment_.reset(Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
-                                                 reinterpret_cast<const unsigned char*>(dpb.constData())));
+    engine_->handle.reset(
+        Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
+                                   reinterpret_cast<const unsigned char*>(dpb.constData())));
 }
 
 void TIBDatabase::CreateDatabase(int pageSize)
@@ -91,8 +94,9 @@ void TIBDatabase::CreateDatabase(int pageSize)
     Status st;
     const QByteArray dpb = buildDpb(true, pageSize);
     const QByteArray name = DatabaseName.toUtf8();
-    attachment_.reset(Provider()->createDatabase(&st, name.constData(), unsigned(dpb.size()),
-                                                 reinterpret_cast<const unsigned char*>(dpb.constData())));
+    engine_->handle.reset(
+        Provider()->createDatabase(&st, name.constData(), unsigned(dpb.size()),
+                                   reinterpret_cast<const unsigned char*>(dpb.constData())));
 }
 
 void TIBDatabase::closeDataSets()
@@ -114,9 +118,9 @@ void TIBDatabase::dropLostConnection()
     }
     // Nothing more can be said to the server: the handles are only let go.
     for (TIBTransaction* t : transactions_)
-        t->transaction_.reset();
-    cache_->Clear();
-    attachment_.reset();
+        t->engine_->handle.reset();
+    engine_->DropKept();
+    engine_->handle.reset();
     lost_ = false;
     if (!lostRows.isEmpty())
         rtl::ReportError(EDatabaseError(lostRows.join(QLatin1Char('\n'))));
@@ -129,9 +133,9 @@ void TIBDatabase::Close()
     closeDataSets();
     for (TIBTransaction* t : std::vector<TIBTransaction*>(transactions_))
         t->EndForced();
-    cache_->Clear();
+    engine_->DropKept();
     lost_ = false;
-    Ref<IAttachment> attachment(attachment_.release());
+    Ref<IAttachment> attachment(engine_->handle.release());
     try {
         Status st;
         attachment->detach(&st);
@@ -142,6 +146,8 @@ void TIBDatabase::Close()
 }
 
 // ---- TIBTransaction
+
+TIBTransaction::TIBTransaction() : engine_(std::make_unique<ReadTransaction>()) {}
 
 TIBTransaction::~TIBTransaction()
 {
@@ -163,6 +169,8 @@ void TIBTransaction::SetDefaultDatabase(TIBDatabase* database)
         database_->transactions_.push_back(this);
 }
 
+bool TIBTransaction::InTransaction() const { return bool(engine_->handle); }
+
 void TIBTransaction::StartTransaction()
 {
     if (InTransaction())
@@ -170,7 +178,7 @@ void TIBTransaction::StartTransaction()
     if (!database_)
         throw EDatabaseError(QStringLiteral("Transaction has no database"));
     database_->Open();
-    transaction_ = startTransaction(database_->Handle(), false);
+    engine_->handle = startTransaction(database_->Engine().handle.get(), false);
 }
 
 void TIBTransaction::closeDataSets()
@@ -185,18 +193,8 @@ void TIBTransaction::Commit()
         throw EDatabaseError(QStringLiteral("Transaction is not active"));
     closeDataSets();
     Status st;
-    transaction_->commit(&st);
-    transaction_.release(); // commit released it
-}
-
-void TIBTransaction::Rollback()
-{
-    if (!InTransaction())
-        throw EDatabaseError(QStringLiteral("Transaction is not active"));
-    closeDataSets();
-    Status st;
-    transaction_->rollback(&st);
-    transaction_.release();
+    engine_->handle->commit(&st);
+    engine_->handle.release(); // commit released it
 }
 
 void TIBTransaction::EndForced()
@@ -208,13 +206,14 @@ void TIBTransaction::EndForced()
         return;
     } catch (const rtl::Exception& e) {
         // The work is lost: say so rather than end in silence.
+        Ref<ITransaction>& transaction = engine_->handle;
         try {
             Status st;
-            if (transaction_)
-                transaction_->rollback(&st);
-            transaction_.release();
+            if (transaction)
+                transaction->rollback(&st);
+            transaction.release();
         } catch (const rtl::Exception&) {
-            transaction_.reset();
+            transaction.reset();
         }
         rtl::ReportError(e);
     }
@@ -224,10 +223,11 @@ void TIBTransaction::EndForced()
 
 WriteTransaction::WriteTransaction(TIBTransaction& owner)
 {
-    if (!owner.database_)
+    TIBDatabase* database = owner.DefaultDatabase();
+    if (!database)
         throw EDatabaseError(QStringLiteral("Transaction has no database"));
-    owner.database_->Open();
-    transaction_ = startTransaction(owner.database_->Handle(), true);
+    database->Open();
+    transaction_ = startTransaction(database->Engine().handle.get(), true);
 }
 
 WriteTransaction::~WriteTransaction()

@@ -1,7 +1,7 @@
 #pragma once
 // The connection and the transaction, on Firebird's OO API.
 
-#include "Firebird.h"
+#include "Errors.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,9 @@ namespace db {
 
 class TIBTransaction;
 class TIBCustomDataSet;
-struct ConnectionCache;
+// The engine's side of each, kept out of this header (Engine.h, the data layer's own).
+struct Attachment;
+struct ReadTransaction;
 
 class TIBDatabase {
 public:
@@ -26,7 +28,6 @@ public:
     // "user_name=…", "password=…" (lc_ctype is always UTF8).
     QStringList Params;
     int SQLDialect = 1;
-    bool LoginPrompt = false;
 
     void SetDefaultTransaction(TIBTransaction* t) { defaultTransaction_ = t; }
     TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
@@ -36,8 +37,7 @@ public:
     // and reported (the connection is let go all the same).
     void Open();
     void Close();
-    bool Connected() const { return bool(attachment_); }
-    void SetConnected(bool c) { c ? Open() : Close(); }
+    bool Connected() const;
 
     // The server said the connection is gone (it stopped or restarted, the network was cut). The
     // next Open connects anew: every data set on the connection is closed first (each can be
@@ -45,7 +45,8 @@ public:
     void ConnectionLost();
     bool IsConnectionLost() const { return lost_; }
 
-    Firebird::IAttachment* Handle() const { return attachment_.get(); }
+    // The engine's side: Firebird's attachment and what is kept for it (Engine.h).
+    Attachment& Engine() const { return *engine_; }
 
     // Creates a new database (dialect 1, UTF8) at DatabaseName and leaves it open.
     void CreateDatabase(int pageSize = 8192);
@@ -57,12 +58,9 @@ private:
     QString param(const QString& key) const;
     void closeDataSets();
     void dropLostConnection();
-    // Statements and table descriptions kept for this connection (data sets use them).
-    ConnectionCache& cache() { return *cache_; }
 
-    Ref<Firebird::IAttachment> attachment_;
+    std::unique_ptr<Attachment> engine_;
     bool lost_ = false;
-    std::unique_ptr<ConnectionCache> cache_;
     TIBTransaction* defaultTransaction_ = nullptr;
     std::vector<TIBTransaction*> transactions_;
     std::vector<TIBCustomDataSet*> dataSets_;
@@ -77,7 +75,7 @@ private:
 // next reading.
 class TIBTransaction {
 public:
-    TIBTransaction() = default;
+    TIBTransaction();
     ~TIBTransaction();
     TIBTransaction(const TIBTransaction&) = delete;
     TIBTransaction& operator=(const TIBTransaction&) = delete;
@@ -85,15 +83,14 @@ public:
     void SetDefaultDatabase(TIBDatabase* database);
     TIBDatabase* DefaultDatabase() const { return database_; }
 
-    bool InTransaction() const { return bool(transaction_); }
+    bool InTransaction() const;
     bool Active() const { return InTransaction(); }
     void StartTransaction();
     // Closes the data sets on the transaction, then ends it.
     void Commit();
-    void Rollback();
 
-    // The reading transaction.
-    Firebird::ITransaction* Handle() const { return transaction_.get(); }
+    // The engine's side: the server transaction the data sets read in (Engine.h).
+    ReadTransaction& Engine() const { return *engine_; }
 
     // The end applied when the connection closes: commit, else roll back and report.
     void EndForced();
@@ -101,28 +98,11 @@ public:
 private:
     friend class TIBCustomDataSet;
     friend class TIBDatabase;
-    friend class WriteTransaction;
     void closeDataSets();
 
     TIBDatabase* database_ = nullptr;
-    Ref<Firebird::ITransaction> transaction_;
+    std::unique_ptr<ReadTransaction> engine_;
     std::vector<TIBCustomDataSet*> dataSets_;
-};
-
-// One write of the transaction: a read-committed server transaction, committed by Commit(), rolled
-// back when it is left without (the write failed).
-class WriteTransaction {
-public:
-    explicit WriteTransaction(TIBTransaction& owner);
-    ~WriteTransaction();
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-
-    Firebird::ITransaction* Handle() const { return transaction_.get(); }
-    void Commit();
-
-private:
-    Ref<Firebird::ITransaction> transaction_;
 };
 
 } // namespace db

@@ -1,5 +1,7 @@
 #pragma once
-// A query whose statement text is a list of lines, with named parameters.
+// A query whose statement text is a list of lines, with named parameters. Open runs the statement:
+// a SELECT's rows become the query's rows with the first row current; any other statement executes
+// and leaves the query open with no fields and no rows.
 
 #include "IBCustomDataSet.h"
 #include "rtl/Classes.h"
@@ -16,9 +18,6 @@ public:
     rtl::TStrings* SQL() { return &sql_; }
     TParams* Params();
     TParam* ParamByName(const QString& name) { return Params()->ParamByName(name); }
-    // Runs the statement: a SELECT's rows become the query's rows with the first row current; any
-    // other statement executes and leaves the query open with no fields and no rows.
-    void ExecSQL() { Close(); Open(); }
 
 protected:
     QString StatementText() const override { return sql_.Text(); }

@@ -1,14 +1,14 @@
 #include "IBTable.h"
 
+#include "Engine.h"
 #include "IBDatabase.h"
 #include "rtl/Busy.h"
 #include "rtl/SysUtils.h"
 
-#include "ConnectionCache.h"
-
 #include <QLocale>
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ibase.h>
 #include <limits>
@@ -91,7 +91,20 @@ QString serverDateTime(const QString& text)
 
 } // namespace
 
-TIBTable::TIBTable(QString name) : TIBCustomDataSet(std::move(name)) {}
+// Each with its text, by which it goes back to the connection's kept statements.
+struct TIBTable::WriteStatements {
+    struct Prepared {
+        QString sql;
+        Ref<IStatement> statement;
+    };
+    std::array<Prepared, 3> prepared;
+    Prepared& operator[](Write which) { return prepared[size_t(which)]; }
+};
+
+TIBTable::TIBTable(QString name)
+    : TIBCustomDataSet(std::move(name)), writes_(std::make_unique<WriteStatements>())
+{
+}
 
 TIBTable::~TIBTable()
 {
@@ -119,16 +132,16 @@ bool TIBTable::editing() const
 void TIBTable::readCatalogue()
 {
     const QString relation = tableName_.toUpper();
-    auto& tables = Cache().tables;
+    auto& tables = Database()->Engine().tables;
     if (const auto kept = tables.find(relation); kept != tables.end()) {
         table_ = kept->second;
         return;
     }
-    Ref<IStatement> stmt = TakeStatement(kCatalogueSql);
+    Ref<IStatement> stmt = TakeStatement(*this, kCatalogueSql);
     std::vector<QStringList> rows;
     {
-        auto giveBack = qScopeGuard([&] { GiveStatement(kCatalogueSql, stmt); });
-        rows = catalogueRows(stmt.get(), TransactionHandle(), relation);
+        auto giveBack = qScopeGuard([&] { GiveStatement(*this, kCatalogueSql, stmt); });
+        rows = catalogueRows(stmt.get(), Transaction()->Engine().handle.get(), relation);
     }
     TableDescription t;
     std::vector<std::pair<int, QString>> key;
@@ -260,20 +273,21 @@ void TIBTable::prepareWrites()
                                   : where[i].name + QStringLiteral(" IS NOT DISTINCT FROM ?"));
     const QString whereClause = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     const QString& t = tableName_;
-    updateSql_ =
+    WriteStatements& w = *writes_;
+    w[Write::Update].sql =
         QStringLiteral("UPDATE %1 SET %2").arg(t, sets.join(QStringLiteral(", "))) + whereClause + returning;
-    insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(t, writable.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))) +
-                 returning;
-    deleteSql_ = QStringLiteral("DELETE FROM ") + t + whereClause + returning;
+    w[Write::Insert].sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(t, writable.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))) +
+        returning;
+    w[Write::Delete].sql = QStringLiteral("DELETE FROM ") + t + whereClause + returning;
     try {
         Status st;
-        update_ = TakeStatement(updateSql_);
-        insert_ = TakeStatement(insertSql_);
-        delete_ = TakeStatement(deleteSql_);
+        for (WriteStatements::Prepared& p : w.prepared)
+            p.statement = TakeStatement(*this, p.sql);
         // The row returned must fit the slots of the rows read.
-        for (IStatement* s : {update_.get(), insert_.get(), delete_.get()}) {
-            Ref<IMessageMetadata> out(s->getOutputMetadata(&st));
+        for (WriteStatements::Prepared& p : w.prepared) {
+            Ref<IMessageMetadata> out(p.statement->getOutputMetadata(&st));
             if (out->getMessageLength(&st) != Rows().RowLength())
                 throw EDatabaseError(QStringLiteral("row layout differs"));
         }
@@ -290,9 +304,8 @@ void TIBTable::prepareWrites()
 
 void TIBTable::dropWrites()
 {
-    GiveStatement(updateSql_, update_);
-    GiveStatement(insertSql_, insert_);
-    GiveStatement(deleteSql_, delete_);
+    for (WriteStatements::Prepared& p : writes_->prepared)
+        GiveStatement(*this, p.sql, p.statement);
 }
 
 bool TIBTable::InternalFetch()
@@ -532,8 +545,9 @@ QString TIBTable::PendingRowLost() const
         .arg(tableName_);
 }
 
-bool TIBTable::write(IStatement* statement, InputMessage& in, std::vector<uint8_t>& out)
+bool TIBTable::write(Write which, InputMessage& in, std::vector<uint8_t>& out)
 {
+    IStatement* statement = (*writes_)[which].statement.get();
     Status st;
     try {
         Ref<IMessageMetadata> meta(statement->getOutputMetadata(&st));
@@ -582,7 +596,7 @@ void TIBTable::Post()
     if (State() == TDataSetState::dsEdit) {
         const int slot = order_[size_t(row)];
         InputMessage in(writableValues(), whereColumns(), Rows().Row(size_t(slot)));
-        if (!write(update_.get(), in, stored))
+        if (!write(Write::Update, in, stored))
             rowGone();
         // The open cursor meets the row again at its new key, if the key changed; not at the old.
         posted_.remove(keyOfSlot(slot));
@@ -590,7 +604,7 @@ void TIBTable::Post()
         posted_.insert(keyOfSlot(slot));
     } else {
         InputMessage in(writableValues());
-        if (!write(insert_.get(), in, stored))
+        if (!write(Write::Insert, in, stored))
             rowGone();
         order_[size_t(row)] = storeRow(stored, -1);
         posted_.insert(keyOfSlot(order_[size_t(row)]));
@@ -655,7 +669,7 @@ void TIBTable::Delete()
         rtl::BusyScope busy;
         InputMessage in({}, whereColumns(), Rows().Row(size_t(order_[size_t(row)])));
         std::vector<uint8_t> deleted(Rows().RowLength());
-        if (!write(delete_.get(), in, deleted))
+        if (!write(Write::Delete, in, deleted))
             rowGone();
     }
     edit_.clear();

@@ -19,8 +19,12 @@
 #include <QByteArray>
 #include <QSet>
 #include <QStringList>
+#include <memory>
+#include <optional>
 
 namespace db {
+
+class InputMessage;
 
 class TIBTable : public TIBCustomDataSet {
 public:
@@ -29,7 +33,6 @@ public:
 
     // An unquoted name, as the catalogue holds it in upper case. Changing it closes the table.
     void SetTableName(const QString& name);
-    const QString& TableName() const { return tableName_; }
 
     // Opened read-only (see above); false while closed.
     bool ReadOnly() const { return readOnly_; }
@@ -98,9 +101,10 @@ private:
     // Server-side text of an edited value (the decimal point, an ISO date-time).
     std::optional<QString> serverValue(int column) const;
     std::vector<std::optional<QString>> writableValues() const;
+    enum class Write { Update, Insert, Delete };
     // Runs one write with `in`; the row the server returns (all columns, as the rows are read) goes
     // to `out`. False when the statement found no row.
-    bool write(Firebird::IStatement* statement, InputMessage& in, std::vector<uint8_t>& out);
+    bool write(Write which, InputMessage& in, std::vector<uint8_t>& out);
     // Stores a row the server returned in a new slot (or over `slot`); returns the slot.
     int storeRow(const std::vector<uint8_t>& row, int slot);
     void beginNewRow(int position);
@@ -119,8 +123,9 @@ private:
     std::vector<int> keyColumns_;
     bool hasDbKey_ = false;
 
-    QString updateSql_, insertSql_, deleteSql_;
-    Ref<Firebird::IStatement> update_, insert_, delete_;
+    // The writes, prepared as the table opens (IBTable.cpp).
+    struct WriteStatements;
+    std::unique_ptr<WriteStatements> writes_;
 
     // Held rows in the order shown: each a slot of the row buffer, or kNewRow for the row being
     // inserted. Slots of deleted rows are simply no longer referred to.

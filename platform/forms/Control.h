@@ -1,6 +1,6 @@
 #pragma once
 // What every control offers on top of its Qt widget: bounds in pixels of its parent, a tab order
-// counted within its parent, a font height, and an Enabled / Visible of its own.
+// counted within its parent, a font height, and an Enabled of its own.
 //
 //   class TButton : public TControl<QPushButton> { Q_OBJECT ... };
 
@@ -18,13 +18,8 @@ public:
     using QtWidget::QtWidget;
 
     void SetBounds(int left, int top, int width, int height) { this->setGeometry(left, top, width, height); }
-    int Left() const { return this->x(); }
-    int Top() const { return this->y(); }
-    int Width() const { return this->width(); }
-    int Height() const { return this->height(); }
 
     void SetTabOrder(int order) { this->setProperty(kTabOrderProperty, order); }
-    int TabOrder() const { return this->property(kTabOrderProperty).toInt(); }
 
     // Only the size is set here, so the family still follows the window's font.
     void SetFontHeight(int pixelHeight)
@@ -37,9 +32,6 @@ public:
     void SetEnabled(bool enabled) { this->setEnabled(enabled); }
     // The control's own setting: a control on a disabled parent still reports its own.
     bool Enabled() const { return !this->testAttribute(Qt::WA_ForceDisabled); }
-
-    void SetVisible(bool visible) { this->setVisible(visible); }
-    bool Visible() const { return !this->isHidden(); }
 };
 
 } // namespace forms

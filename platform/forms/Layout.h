@@ -5,7 +5,6 @@
 //   Label1 = NewLabel(c, "Új kölcsönzés felvétele", {16, 8, 170, 20}, 16);
 //   Edit1 = NewControl<TEdit>(c, {208, 64, 233, 21}, 0);
 //   Button1 = NewButton(c, "Felvesz", {416, 232, 81, 25}, 2, [this] { Button1Click(); });
-//   DBGrid1 = NewDataControl<TDBGrid>(c, DataSource1, {16, 72, 649, 217}, 0);
 //
 // A control given no tab order is left out of its window's tab chain.
 
@@ -33,15 +32,6 @@ Control* NewControl(QWidget* parent, TBounds bounds, std::optional<int> tabOrder
     control->SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
     if (tabOrder)
         control->SetTabOrder(*tabOrder);
-    return control;
-}
-
-// A data-aware control (a grid, a navigator, a data-aware label) bound to its data source.
-template <class Control, class DataSource>
-Control* NewDataControl(QWidget* parent, DataSource* source, TBounds bounds, std::optional<int> tabOrder = {})
-{
-    auto* control = NewControl<Control>(parent, bounds, tabOrder);
-    control->SetDataSource(source);
     return control;
 }
 

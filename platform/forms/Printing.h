@@ -40,7 +40,6 @@ public:
     ~TPrintPreview() override;
 
     QPrintPreviewWidget* Preview() const { return preview_; }
-    QPrinter* Printer() const { return printer_.get(); }
     // What "Mentés PDF-be…" does once it has a file name.
     void SavePdfAs(const QString& fileName);
 

@@ -2,7 +2,7 @@
 // formats checked against what the server really converts, on a real embedded database.
 
 #include "ConnectionSettings.h"
-#include "TestDatabase.h"
+#include "TestShop.h"
 #include "Unit3.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"

@@ -1,7 +1,7 @@
 // Making a Quendra database: the script splitter and the schema on a real embedded database.
 
 #include "DatabaseSetup.h"
-#include "TestDatabase.h"
+#include "TestShop.h"
 #include "rtl/Exception.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 
 #include "DatabaseSetup.h"
 #include "PrivateServer.h"
-#include "TestDatabase.h"
+#include "TestShop.h"
 
 #include <QFile>
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "Forwarder.h"
 #include "ServerFixture.h"
 #include "Unit9.h"
-#include "db/Firebird.h"
+#include "db/Engine.h"
 
 #include <QProcess>
 #include <atomic>
@@ -30,7 +30,7 @@ void otherDeskRental(const QString& name, const QString& password, std::atomic<b
     database.Params << "user_name=SYSDBA"
                     << "password=" + password;
     database.Open();
-    Firebird::IAttachment* att = database.Handle();
+    Firebird::IAttachment* att = database.Engine().handle.get();
     db::Ref<Firebird::ITransaction> tra(att->startTransaction(&st, 0, nullptr));
     const char* sql = "INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva) "
                       "VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES), 1, 1, 1, "

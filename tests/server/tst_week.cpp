@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 
@@ -89,7 +90,7 @@ void TestWeek::openDeskHoldsNothingBack()
         for (int round = 0; round < 10; ++round) {
             q.SQL()->Assign({"update kolcsonzes set visszahozva = :stamp where kind between 1001 and 2000"});
             q.ParamByName("stamp")->SetAsString(QString("2026.12.1%1 12:00:00").arg(round));
-            q.ExecSQL();
+            q.Open();
         }
         q.SQL()->Assign(
             {"select count(*) from kolcsonzes where visszahozva is not null and kind between 1001 and 2000"});

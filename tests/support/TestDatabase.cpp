@@ -1,10 +1,5 @@
 #include "TestDatabase.h"
 
-#include "DatabaseSetup.h"
-#include "PrivateServer.h"
-#include "db/IBDatabase.h"
-#include "db/IBQuery.h"
-
 #include <QFile>
 #include <QtTest>
 
@@ -13,53 +8,41 @@ QString SourceDir() { return QStringLiteral(QUENDRA_SOURCE_DIR); }
 namespace {
 
 // Creating a database costs a second or two (forced writes); copying a template costs nothing.
-QString templateFor(TestShop::Content content)
+QString templateFor(const QString& kind, const std::function<void(const QString&)>& create)
 {
     static QTemporaryDir templates;
-    const QString path = templates.filePath(content == TestShop::Demo ? "demo.gdb" : "empty.gdb");
+    const QString path = templates.filePath(kind + QStringLiteral(".gdb"));
     if (!QFile::exists(path))
-        CreateQuendraDatabase(path, content == TestShop::Demo);
+        create(path);
     return path;
-}
-
-const TestServer& shopServer()
-{
-    static const TestServer server = qEnvironmentVariableIsSet("QUENDRA_TEST_SHOP_ON_SERVER")
-                                         ? TestServer::FromEnvironment()
-                                         : TestServer{};
-    return server;
 }
 
 } // namespace
 
-TestShop::TestShop(Content content, bool withQueryFiles) : previousDir_(QDir::currentPath())
+const TestServer& TestDatabase::server()
+{
+    static const TestServer server =
+        qEnvironmentVariableIsSet("QUENDRA_TEST_ON_SERVER") ? TestServer::FromEnvironment() : TestServer{};
+    return server;
+}
+
+TestDatabase::TestDatabase(const QString& kind, const std::function<void(const QString& path)>& create)
+    : previousDir_(QDir::currentPath())
 {
     QVERIFY2(dir_.isValid(), "temporary folder");
-    QFile::copy(templateFor(content), databasePath());
+    QFile::copy(templateFor(kind, create), databasePath());
     QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
-    if (withQueryFiles)
-        CopyShopFiles(SourceDir(), dir_.path());
-    if (shopServer().running()) {
-        writeFile(QStringLiteral("quendra.ini"),
-                  QStringLiteral("[Database]\nName=%1\nUser=SYSDBA\n").arg(databaseName()).toUtf8());
-        qputenv("ISC_PASSWORD", shopServer().password.toUtf8());
-    }
     QDir::setCurrent(dir_.path());
 }
 
-TestShop::~TestShop()
+TestDatabase::~TestDatabase() { QDir::setCurrent(previousDir_); }
+
+QString TestDatabase::databaseName() const
 {
-    QDir::setCurrent(previousDir_);
-    if (shopServer().running())
-        qunsetenv("ISC_PASSWORD");
+    return server().running() ? server().name(databasePath()) : databasePath();
 }
 
-QString TestShop::databaseName() const
-{
-    return shopServer().running() ? shopServer().name(databasePath()) : databasePath();
-}
-
-void TestShop::writeFile(const QString& name, const QByteArray& bytes) const
+void TestDatabase::writeFile(const QString& name, const QByteArray& bytes) const
 {
     QFile f(path(name));
     QDir().mkpath(QFileInfo(f).absolutePath());
@@ -67,29 +50,36 @@ void TestShop::writeFile(const QString& name, const QByteArray& bytes) const
     f.write(bytes);
 }
 
-namespace {
-struct Connection : DirectConnection {
-    db::TIBQuery query;
-    Connection(const QString& name, const QString& password) : DirectConnection(name, "sysdba", password)
-    {
-        Bind(query);
-    }
-};
-} // namespace
-
-QString TestShop::exec(const QStringList& statements) const
+QString TestDatabase::exec(const QStringList& statements) const
 {
-    return ExecOn(databaseName(), statements, shopServer().password);
+    return ExecOn(databaseName(), statements, password());
 }
 
-QStringList TestShop::rows(const QString& select) const
+QStringList TestDatabase::rows(const QString& select) const
 {
-    return RowsOf(databaseName(), select, shopServer().password);
+    return RowsOf(databaseName(), select, password());
+}
+
+TestConnection::TestConnection(const QString& databaseName, const QString& password, const QString& queryName)
+    : query(queryName)
+{
+    database.DatabaseName = databaseName;
+    // An empty password is not sent (the embedded engine needs none).
+    database.Params = {QStringLiteral("user_name=sysdba"), QStringLiteral("password=") + password};
+    transaction.SetDefaultDatabase(&database);
+    database.SetDefaultTransaction(&transaction);
+    Bind(query);
+}
+
+void TestConnection::Bind(db::TIBCustomDataSet& dataSet)
+{
+    dataSet.SetDatabase(&database);
+    dataSet.SetTransaction(&transaction);
 }
 
 QString ExecOn(const QString& databaseName, const QStringList& statements, const QString& password)
 {
-    Connection c(databaseName, password);
+    TestConnection c(databaseName, password);
     QString result;
     for (const QString& sql : statements) {
         c.query.SQL()->Assign({sql});
@@ -102,7 +92,7 @@ QString ExecOn(const QString& databaseName, const QStringList& statements, const
 
 QStringList RowsOf(const QString& databaseName, const QString& select, const QString& password)
 {
-    Connection c(databaseName, password);
+    TestConnection c(databaseName, password);
     c.query.SQL()->Assign({select});
     c.query.Open();
     QStringList out;

@@ -1,27 +1,36 @@
 #pragma once
-// A fresh Quendra database for each test: a temporary folder that becomes the current directory,
-// holding database.gdb (copied from a template made once per test program), and, as an
-// installation has them, the query files and Qnd.rtf.
+// A fresh database for each test: a temporary folder that becomes the current directory, holding
+// database.gdb, copied from a template made once per test program for each kind of database.
 //
-// With QUENDRA_TEST_SHOP_ON_SERVER set, the same database is opened through the Firebird server
-// that FB_TEST_SERVER_DIR names (the one CTest starts): the folder's quendra.ini names it there,
-// with the password in ISC_PASSWORD, as a desk has it. The same tests then run against a server.
+// With QUENDRA_TEST_ON_SERVER set, the same database is opened through the Firebird server that
+// FB_TEST_SERVER_DIR names (the one CTest starts), with its password: the same tests then run
+// against a server.
+
+#include "PrivateServer.h"
+#include "db/IBDatabase.h"
+#include "db/IBQuery.h"
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
+#include <functional>
 
-class TestShop {
+class TestDatabase {
 public:
-    enum Content { Empty, Demo };
-    explicit TestShop(Content content = Demo, bool withQueryFiles = true);
-    ~TestShop();
+    // `create` makes a new database at the path it is given; it runs once for each `kind` in a test
+    // program. Each test then gets a copy.
+    TestDatabase(const QString& kind, const std::function<void(const QString& path)>& create);
+    virtual ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
 
     QString dir() const { return dir_.path(); }
     QString databasePath() const { return dir_.filePath(QStringLiteral("database.gdb")); }
-    // The name the program opens it by: the path, or host/port:path on the server.
+    // The name a connection opens it by: the path, or host/port:path on the server.
     QString databaseName() const;
+    // The server's password; empty for the embedded engine.
+    QString password() const { return server().password; }
     QString path(const QString& name) const { return dir_.filePath(name); }
     void writeFile(const QString& name, const QByteArray& bytes) const;
 
@@ -32,14 +41,30 @@ public:
     // All rows of a SELECT, fields joined by '|'.
     QStringList rows(const QString& select) const;
 
+protected:
+    // The server the tests run against; not running without QUENDRA_TEST_ON_SERVER.
+    static const TestServer& server();
+
 private:
     QTemporaryDir dir_;
     QString previousDir_;
+};
+
+// A connection of a test's own, as a program holds one: the database, its one transaction, and a
+// query on both. Bind puts another data set on them.
+struct TestConnection {
+    db::TIBDatabase database;
+    db::TIBTransaction transaction;
+    db::TIBQuery query;
+
+    explicit TestConnection(const QString& databaseName, const QString& password = {},
+                            const QString& queryName = QStringLiteral("Query1"));
+    void Bind(db::TIBCustomDataSet& dataSet);
 };
 
 // The same on any database name (a file, or host/port:path with a password).
 QString ExecOn(const QString& databaseName, const QStringList& statements, const QString& password = {});
 QStringList RowsOf(const QString& databaseName, const QString& select, const QString& password = {});
 
-// The folder of the repository's query files.
+// The repository's folder.
 QString SourceDir();

@@ -3,7 +3,7 @@
 // message dialog answered by the test.
 
 #include "Program.h"
-#include "TestDatabase.h"
+#include "TestShop.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "forms/Dialogs.h"

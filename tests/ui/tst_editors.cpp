@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

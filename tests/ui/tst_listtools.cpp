@@ -6,7 +6,7 @@
 #include "RentalSlip.h"
 #include "Unit8.h"
 #include "Unit9.h"
-#include "forms/ListPrintout.h"
+#include "dbctrls/ListPrintout.h"
 #include "forms/Printing.h"
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QProcess>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

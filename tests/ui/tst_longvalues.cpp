@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace {
 

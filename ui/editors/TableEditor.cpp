@@ -1,8 +1,10 @@
 #include "TableEditor.h"
 
 #include "Unit3.h"
+#include "dbctrls/DBCtrls.h"
 
 using namespace forms;
+using namespace dbctrls;
 
 namespace editors {
 

@@ -6,8 +6,8 @@
 
 #include "db/DB.h"
 #include "db/IBTable.h"
-#include "forms/DBGrid.h"
-#include "forms/DBNavigator.h"
+#include "dbctrls/DBGrid.h"
+#include "dbctrls/DBNavigator.h"
 #include "forms/Forms.h"
 
 #include <initializer_list>
@@ -38,8 +38,8 @@ class TTableEditor : public forms::TForm {
     Q_OBJECT
 public:
     forms::TLabel* Label1;
-    forms::TDBGrid* DBGrid1;
-    forms::TDBNavigator* DBNavigator1;
+    dbctrls::TDBGrid* DBGrid1;
+    dbctrls::TDBNavigator* DBNavigator1;
     db::TIBTable* IBTable1;
     db::TDataSource* DataSource1;
 

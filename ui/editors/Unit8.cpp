@@ -1,6 +1,8 @@
 #include "Unit8.h"
+#include "dbctrls/DBCtrls.h"
 
 using namespace forms;
+using namespace dbctrls;
 
 TForm8* Form8 = nullptr;
 

@@ -10,10 +10,10 @@ public:
     TForm8();
 
     forms::TLabel* Label1;
-    forms::TDBGrid* DBGrid1;
-    forms::TDBNavigator* DBNavigator1;
-    forms::TDBNavigator* DBNavigator2;
-    forms::TDBGrid* DBGrid2;
+    dbctrls::TDBGrid* DBGrid1;
+    dbctrls::TDBNavigator* DBNavigator1;
+    dbctrls::TDBNavigator* DBNavigator2;
+    dbctrls::TDBGrid* DBGrid2;
     db::TIBTable* IBTable1;
     db::TIBTable* IBTable2;
     db::TDataSource* DataSource1;

@@ -3,8 +3,10 @@
 #include "EntryCommon.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "dbctrls/DBCtrls.h"
 
 using namespace forms;
+using namespace dbctrls;
 
 TForm2* Form2 = nullptr;
 

@@ -2,8 +2,8 @@
 // The new-film window: index, title and year typed, the category picked by stepping through the
 // film categories, which it borrows the shared query to list.
 
-#include "forms/DBNavigator.h"
-#include "forms/DBText.h"
+#include "dbctrls/DBNavigator.h"
+#include "dbctrls/DBText.h"
 #include "forms/Forms.h"
 
 class TForm2 : public forms::TForm {
@@ -19,9 +19,9 @@ public:
     forms::TLabel* Label3;
     forms::TEdit* Edit3;
     forms::TLabel* Label5;
-    forms::TDBText* DBText1;
-    forms::TDBNavigator* DBNavigator1;
-    forms::TDBText* DBText2;
+    dbctrls::TDBText* DBText1;
+    dbctrls::TDBNavigator* DBNavigator1;
+    dbctrls::TDBText* DBText2;
     forms::TButton* Button1;
 
     void FormShow() override;

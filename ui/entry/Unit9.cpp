@@ -2,10 +2,12 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
+#include "dbctrls/DBCtrls.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
 using namespace forms;
+using namespace dbctrls;
 
 TForm9* Form9 = nullptr;
 

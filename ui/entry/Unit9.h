@@ -3,7 +3,7 @@
 // rental starts when the window is shown and falls due the price category's hours later.
 
 #include "db/IBQuery.h"
-#include "forms/DBGrid.h"
+#include "dbctrls/DBGrid.h"
 #include "forms/Forms.h"
 
 #include <memory>
@@ -16,11 +16,11 @@ public:
 
     forms::TLabel* Label1;
     forms::TLabel* Label2;
-    forms::TDBGrid* DBGrid1;
+    dbctrls::TDBGrid* DBGrid1;
     forms::TLabel* Label3;
-    forms::TDBGrid* DBGrid2;
+    dbctrls::TDBGrid* DBGrid2;
     forms::TLabel* Label4;
-    forms::TDBGrid* DBGrid3;
+    dbctrls::TDBGrid* DBGrid3;
     forms::TLabel* Label5;
     forms::TLabel* Label6;
     forms::TButton* Button1;

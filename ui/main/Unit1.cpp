@@ -16,14 +16,16 @@
 #include "db/DataSetText.h"
 #include "db/FindNext.h"
 #include "db/SortedStatement.h"
+#include "dbctrls/DBCtrls.h"
+#include "dbctrls/ListPrintout.h"
 #include "forms/Dialogs.h"
-#include "forms/ListPrintout.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
 #include <QShortcut>
 
 using namespace forms;
+using namespace dbctrls;
 
 TForm1* Form1 = nullptr;
 QString CurrentTable;

@@ -2,7 +2,7 @@
 // The main window: one grid listing the current view, a button per view, the record commands,
 // the search row, the exit button and the menu.
 
-#include "forms/DBGrid.h"
+#include "dbctrls/DBGrid.h"
 #include "forms/Forms.h"
 
 class TForm1 : public forms::TForm {
@@ -33,7 +33,7 @@ public:
     forms::TLabel* Label2;
     forms::TEdit* Edit1;
     forms::TButton* Button13;
-    forms::TDBGrid* DBGrid1;
+    dbctrls::TDBGrid* DBGrid1;
     forms::TButton* Button1;
     forms::TButton* Button2;
     forms::TButton* Button5;

@@ -1,11 +1,7 @@
 // The data layer against real embedded databases: statements, parameters, field text, fetching
 // as needed, errors, and the durability of every change.
 
-#include "TestDatabase.h"
-#include "Unit3.h"
-#include "db/Firebird.h"
-#include "db/IBDatabase.h"
-#include "db/IBQuery.h"
+#include "TestTables.h"
 #include "rtl/Busy.h"
 
 #include <QProcess>
@@ -17,8 +13,12 @@ using namespace db;
 class TestDataSet : public QObject {
     Q_OBJECT
 private slots:
-    void init() { shop_ = std::make_unique<TestShop>(); dm_ = std::make_unique<TDataModule3>(); }
-    void cleanup() { dm_.reset(); shop_.reset(); }
+    void init();
+    void cleanup()
+    {
+        connection_.reset();
+        database_.reset();
+    }
 
     void parseParams_data();
     void parseParams();
@@ -51,13 +51,31 @@ private slots:
 private:
     QStringList select(const QString& sql);
     TIBQuery* numbers(int count, const QString& failAt = {});
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<TDataModule3> dm_;
+    std::unique_ptr<TestTables> database_;
+    std::unique_ptr<TestConnection> connection_;
 };
+
+void TestDataSet::init()
+{
+    database_ = std::make_unique<TestTables>();
+    database_->exec(
+        {"insert into shelves select first 7 row_number() over (), 'Polc ' || row_number() over () "
+         "from rdb$types",
+         "insert into books values (1, 'A Pál utcai fiúk', 1906, 1)",
+         "insert into books values (2, 'Légy jó mindhalálig', 1920, 1)",
+         "insert into books values (3, 'Egri csillagok', 1899, 2)",
+         "insert into books select first 17 row_number() over () + 3, 'Kötet ' || (row_number() over () "
+         "+ 3), 2000, 3 from rdb$types",
+         "insert into fees values (1, 500, 14)",
+         "insert into loans values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-15 10:00:00', null)",
+         "insert into loans values (2, 1, 2, 1, '2026-12-01 10:00:00', '2026-12-15 10:00:00', "
+         "'2026-12-10 10:00:00')"});
+    connection_ = std::make_unique<TestConnection>(database_->databaseName(), database_->password());
+}
 
 QStringList TestDataSet::select(const QString& sql)
 {
-    TIBQuery* q = dm_->IBQuery1;
+    TIBQuery* q = &connection_->query;
     q->Close();
     q->SQL()->Assign({sql});
     q->Open();
@@ -76,8 +94,8 @@ void TestDataSet::parseParams_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("markers");
-    QTest::newRow("plain") << "delete from filmek where find = :key" << "delete from filmek where find = ?"
-                           << QStringList{"key"};
+    QTest::newRow("plain") << "delete from books where book_id = :key"
+                           << "delete from books where book_id = ?" << QStringList{"key"};
     QTest::newRow("double-quoted time") << "select 1 from x where d <= \"2026.12.15 13:05:09\" and k=:k"
                                         << "select 1 from x where d <= \"2026.12.15 13:05:09\" and k=?"
                                         << QStringList{"k"};
@@ -103,45 +121,46 @@ void TestDataSet::parseParams()
 void TestDataSet::paramInsideLiteralIsText()
 {
     // The overdue report's form: a date-time inside a double-quoted literal, compared by the server.
-    const QStringList rows = select("SELECT kind FROM kolcsonzes WHERE visszahozva IS NULL\r\n"
-                                    "and kdlejar <= \"2000.01.01 13:05:09\"\r\norder by kind;");
+    const QStringList rows = select("SELECT loan_id FROM loans WHERE returned IS NULL\r\n"
+                                    "and due <= \"2000.01.01 13:05:09\"\r\norder by loan_id;");
     QVERIFY(rows.isEmpty());
-    TIBQuery* q = dm_->IBQuery1;
+    TIBQuery* q = &connection_->query;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add("SELECT fcim FROM filmek WHERE find = :k AND fcim <> \"a:b\"");
+    q->SQL()->Add("SELECT title FROM books WHERE book_id = :k AND title <> \"a:b\"");
     q->ParamByName("k")->SetAsString("3");
     q->Open();
-    QCOMPARE(q->FieldByName("FCIM")->AsString(), QString("Egri csillagok"));
+    QCOMPARE(q->FieldByName("TITLE")->AsString(), QString("Egri csillagok"));
 }
 
 void TestDataSet::hostileValueStoredAsTyped()
 {
-    const QString before = shop_->scalar("select count(*) from filmek");
-    const QString hostile = "'); delete from filmek; --";
-    TIBQuery* q = dm_->IBQuery1;
+    const QString before = database_->scalar("select count(*) from books");
+    const QString hostile = "'); delete from books; --";
+    TIBQuery* q = &connection_->query;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add("insert into fkategoria (fkatind, fkleir)");
-    q->SQL()->Add("values (:fkatind, :fkleir)");
-    q->ParamByName("fkatind")->SetAsString("99");
-    q->ParamByName("fkleir")->SetAsString(hostile);
+    q->SQL()->Add("insert into shelves (shelf_id, label)");
+    q->SQL()->Add("values (:shelf_id, :label)");
+    q->ParamByName("shelf_id")->SetAsString("99");
+    q->ParamByName("label")->SetAsString(hostile);
     q->Open();
     QVERIFY(q->Active());
     QCOMPARE(q->FieldCount(), 0);
-    QCOMPARE(shop_->scalar("select fkleir from fkategoria where fkatind = 99"), hostile);
-    QCOMPARE(shop_->scalar("select count(*) from filmek"), before);
+    QCOMPARE(database_->scalar("select label from shelves where shelf_id = 99"), hostile);
+    QCOMPARE(database_->scalar("select count(*) from books"), before);
 }
 
 void TestDataSet::nullParameter()
 {
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"update kolcsonzes set visszahozva = :v where kind = :k"});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"update loans set returned = :v where loan_id = :k"});
     q->ParamByName("v")->Clear();
     q->ParamByName("k")->SetAsString("1");
     q->Open();
     QCOMPARE(q->RowsAffected(), 1);
-    QCOMPARE(shop_->scalar("select count(*) from kolcsonzes where kind = 1 and visszahozva is null"), QString("1"));
+    QCOMPARE(database_->scalar("select count(*) from loans where loan_id = 1 and returned is null"),
+             QString("1"));
 }
 
 void TestDataSet::emptyStatement_data()
@@ -154,7 +173,7 @@ void TestDataSet::emptyStatement_data()
 void TestDataSet::emptyStatement()
 {
     QFETCH(QStringList, lines);
-    TIBQuery* q = dm_->IBQuery1;
+    TIBQuery* q = &connection_->query;
     q->SQL()->Assign(lines);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, q->Open());
     QVERIFY(!q->Active());
@@ -162,8 +181,8 @@ void TestDataSet::emptyStatement()
 
 void TestDataSet::serverErrorText()
 {
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"insert into filmek (find, fcim) values (:a, :b)"});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"insert into books (book_id, title) values (:a, :b)"});
     q->ParamByName("a")->SetAsString("abc");
     q->ParamByName("b")->SetAsString("x");
     try {
@@ -178,8 +197,8 @@ void TestDataSet::serverErrorText()
         q->Open();
         QFAIL("accepted");
     } catch (const EIBError& e) {
-        QVERIFY2(e.Message().startsWith("violation of PRIMARY or UNIQUE KEY constraint \"PK_FILMEK\" on table "
-                                        "\"FILMEK\"\nProblematic key value is (\"FIND\" = 1)"),
+        QVERIFY2(e.Message().startsWith("violation of PRIMARY or UNIQUE KEY constraint \"PK_BOOKS\" on table "
+                                        "\"BOOKS\"\nProblematic key value is (\"BOOK_ID\" = 1)"),
                  qPrintable(e.Message()));
     }
 }
@@ -212,43 +231,44 @@ void TestDataSet::fieldText()
 
 void TestDataSet::charKeepsTrailingBlanks()
 {
-    shop_->exec({"create table kodok (k char(6), n integer)"});
-    shop_->exec({"insert into kodok values ('ő', 1)", "insert into kodok values ('abcdef', 2)",
-                 "insert into kodok values (null, 3)"});
-    QCOMPARE(select("select k from kodok order by n"), (QStringList{"ő     ", "abcdef", ""}));
-    TIBQuery* q = dm_->IBQuery1;
+    database_->exec({"insert into codes values ('ő', 1)", "insert into codes values ('abcdef', 2)",
+                     "insert into codes values (null, 3)"});
+    QCOMPARE(select("select code from codes order by n"), (QStringList{"ő     ", "abcdef", ""}));
+    TIBQuery* q = &connection_->query;
     q->Last();
     QVERIFY(q->Fields(0)->IsNull());
 }
 
 void TestDataSet::openingOpensConnection()
 {
-    QVERIFY(!dm_->IBDatabase1->Connected());
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->LoadFromFile("sql-select\\filmek.sql");
+    QVERIFY(!connection_->database.Connected());
+    TIBQuery* q = &connection_->query;
+    // A query file as a program keeps one, named with a backslash.
+    database_->writeFile("queries/books.sql", "SELECT book_id, title\nFROM books\nORDER BY book_id\n");
+    q->SQL()->LoadFromFile("queries\\books.sql");
     q->Open();
-    QVERIFY(dm_->IBDatabase1->Connected());
-    QVERIFY(dm_->IBTransaction1->InTransaction());
-    QCOMPARE(q->Fields(0)->FieldName(), QString("FIND"));
-    QCOMPARE(q->FieldByName("fcim")->AsString(), QString("A tanú"));
+    QVERIFY(connection_->database.Connected());
+    QVERIFY(connection_->transaction.InTransaction());
+    QCOMPARE(q->Fields(0)->FieldName(), QString("BOOK_ID"));
+    QCOMPARE(q->FieldByName("title")->AsString(), QString("A Pál utcai fiúk"));
 }
 
 void TestDataSet::closeTwiceDoesNothing()
 {
-    dm_->IBDatabase1->Close(); // never opened
-    dm_->IBDatabase1->Open();
-    dm_->IBDatabase1->Open();
-    dm_->IBDatabase1->Close();
-    dm_->IBDatabase1->Close();
-    QVERIFY(!dm_->IBDatabase1->Connected());
+    connection_->database.Close(); // never opened
+    connection_->database.Open();
+    connection_->database.Open();
+    connection_->database.Close();
+    connection_->database.Close();
+    QVERIFY(!connection_->database.Connected());
 }
 
 void TestDataSet::nonSelectLeavesOpenWithoutFields()
 {
-    select("select * from filmek");
-    TIBQuery* q = dm_->IBQuery1;
+    select("select * from books");
+    TIBQuery* q = &connection_->query;
     q->Close();
-    q->SQL()->Assign({"delete from kolcsonzes where kind = :k"});
+    q->SQL()->Assign({"delete from loans where loan_id = :k"});
     q->ParamByName("k")->SetAsString("1");
     q->Open();
     QVERIFY(q->Active());
@@ -260,10 +280,10 @@ void TestDataSet::nonSelectLeavesOpenWithoutFields()
 
 void TestDataSet::fetchesAsNeeded()
 {
-    shop_->exec({"create table sok (n integer)"});
-    shop_->exec({"insert into sok select first 2500 row_number() over () - 1 from rdb$fields a, rdb$fields b"});
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"select n from sok order by n"});
+    database_->exec({"insert into numbers (n) select first 2500 row_number() over () - 1 from rdb$fields a, "
+                     "rdb$fields b"});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"select n from numbers order by n"});
     q->Open();
     QCOMPARE(q->RecordCount(), 1);
     QCOMPARE(q->BufferBytes() / q->BufferChunks, size_t(q->BufferBytes() / 1000));
@@ -276,18 +296,18 @@ void TestDataSet::fetchesAsNeeded()
     QCOMPARE(q->RecNo(), 1500);
 }
 
-// `count` rows 0, 1, ... of a fresh table; with `failAt`, the server fails the fetch of the row
+// `count` rows 0, 1, ... of the numbers; with `failAt`, the server fails the fetch of the row
 // whose number it is (its text does not fit the column it is cast to).
 TIBQuery* TestDataSet::numbers(int count, const QString& failAt)
 {
-    shop_->exec({"create table sok (n integer, t varchar(10))"});
-    shop_->exec({QString("insert into sok select first %1 row_number() over () - 1, 'x' from rdb$fields a, "
-                         "rdb$fields b")
-                     .arg(count)});
+    database_->exec(
+        {QString("insert into numbers select first %1 row_number() over () - 1, 'x' from rdb$fields a, "
+                 "rdb$fields b")
+             .arg(count)});
     if (!failAt.isEmpty())
-        shop_->exec({"update sok set t = 'túl hosszú' where n = " + failAt});
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"select n, cast(t as char(3)) from sok order by n"});
+        database_->exec({"update numbers set t = 'túl hosszú' where n = " + failAt});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"select n, cast(t as char(3)) from numbers order by n"});
     return q;
 }
 
@@ -366,7 +386,7 @@ void TestDataSet::fetchFailsAtFirstRow()
         QCOMPARE(e.Message(), QString("Cannot perform this operation on a closed dataset"));
     }
     // The statement is fine to run again once its data is.
-    shop_->exec({"update sok set t = 'x'"});
+    database_->exec({"update numbers set t = 'x'"});
     q->Open();
     QCOMPARE(q->Fields(1)->AsString(), QString("x  "));
 }
@@ -392,8 +412,8 @@ void TestDataSet::fetchFailsLater()
 
 void TestDataSet::navigation()
 {
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"select fkatind from fkategoria where fkatind <= 3 order by 1"});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"select shelf_id from shelves where shelf_id <= 3 order by 1"});
     q->Open();
     QVERIFY(!q->Eof());
     QCOMPARE(q->Fields(0)->AsInteger(), 1);
@@ -413,7 +433,7 @@ void TestDataSet::navigation()
     QCOMPARE(q->RecordCount(), 3);
 
     q->Close();
-    q->SQL()->Assign({"select * from fkategoria where 1 = 0"});
+    q->SQL()->Assign({"select * from shelves where 1 = 0"});
     q->Open();
     QVERIFY(q->IsEmpty() && q->Eof() && q->Bof());
     QCOMPARE(q->FieldCount(), 2);
@@ -422,69 +442,65 @@ void TestDataSet::navigation()
 
 void TestDataSet::fieldByNameMissing()
 {
-    select("select fkatind from fkategoria");
+    select("select shelf_id from shelves");
     try {
-        dm_->IBQuery1->FieldByName("fkleir");
+        connection_->query.FieldByName("label");
         QFAIL("found");
     } catch (const EDatabaseError& e) {
-        QCOMPARE(e.Message(), QString("IBQuery1: Field 'fkleir' not found"));
+        QCOMPARE(e.Message(), QString("Query1: Field 'label' not found"));
     }
 }
 
-void TestDataSet::closedDataSet()
-{
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm_->IBQuery1->First());
-}
+void TestDataSet::closedDataSet() { QVERIFY_THROWS_EXCEPTION(EDatabaseError, connection_->query.First()); }
 
 void TestDataSet::changesAreCommittedAtOnce()
 {
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"insert into fkategoria values (:a, :b)"});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"insert into shelves values (:a, :b)"});
     q->ParamByName("a")->SetAsString("50");
-    q->ParamByName("b")->SetAsString("Western");
+    q->ParamByName("b")->SetAsString("Útleírások");
     q->Open();
     // Another connection sees it while this one is still open.
-    QCOMPARE(shop_->scalar("select fkleir from fkategoria where fkatind = 50"), QString("Western"));
+    QCOMPARE(database_->scalar("select label from shelves where shelf_id = 50"), QString("Útleírások"));
 }
 
 void TestDataSet::openDataSetsSurviveWrites()
 {
-    TIBQuery films("films");
-    films.SetDatabase(dm_->IBDatabase1);
-    films.SetTransaction(dm_->IBTransaction1);
-    films.SQL()->Assign({"select find from filmek order by find"});
-    films.Open();
-    films.Next();
-    films.Next();
-    TIBQuery* q = dm_->IBQuery1;
+    TIBQuery books("books");
+    connection_->Bind(books);
+    books.SQL()->Assign({"select book_id from books order by book_id"});
+    books.Open();
+    books.Next();
+    books.Next();
+    TIBQuery* q = &connection_->query;
     for (int i = 0; i < 3; ++i) {
         q->Close();
-        q->SQL()->Assign({"insert into fkategoria values (:a, 'x')"});
+        q->SQL()->Assign({"insert into shelves values (:a, 'x')"});
         q->ParamByName("a")->SetAsString(QString::number(60 + i));
         q->Open();
-        QVERIFY(films.Active());
-        QCOMPARE(films.Fields(0)->AsString(), QString("3"));
+        QVERIFY(books.Active());
+        QCOMPARE(books.Fields(0)->AsString(), QString("3"));
     }
-    films.Last(); // the cursor still fetches after the commits
-    QCOMPARE(films.RecordCount(), 20);
+    books.Last(); // the cursor still fetches after the commits
+    QCOMPARE(books.RecordCount(), 20);
 }
 
 void TestDataSet::exitCommits()
 {
-    select("select * from filmek");
-    dm_->IBDatabase1->Close();
-    QVERIFY(!dm_->IBQuery1->Active());
-    QVERIFY(!dm_->IBTransaction1->InTransaction());
-    dm_.reset(); // destroying the module with nothing open is quiet
-    dm_ = std::make_unique<TDataModule3>();
-    QCOMPARE(select("select count(*) from filmek"), QStringList{"20"});
+    select("select * from books");
+    connection_->database.Close();
+    QVERIFY(!connection_->query.Active());
+    QVERIFY(!connection_->transaction.InTransaction());
+    connection_.reset(); // destroying the connection with nothing open is quiet
+    connection_ = std::make_unique<TestConnection>(database_->databaseName(), database_->password());
+    QCOMPARE(select("select count(*) from books"), QStringList{"20"});
 }
 
 void TestDataSet::killedWriterLosesNothing()
 {
     QProcess writer;
     writer.setProgram(QCoreApplication::applicationFilePath());
-    writer.setArguments({"--write-and-wait", shop_->databasePath()});
+    writer.setArguments({"--write-and-wait", database_->databasePath()});
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start();
     QVERIFY(writer.waitForStarted());
@@ -492,21 +508,20 @@ void TestDataSet::killedWriterLosesNothing()
     QCOMPARE(writer.readLine().trimmed(), QByteArray("written"));
     ::kill(pid_t(writer.processId()), SIGKILL);
     QVERIFY(writer.waitForFinished());
-    QCOMPARE(shop_->scalar("select count(*) from fkategoria where fkatind >= 100"), QString("10"));
+    QCOMPARE(database_->scalar("select count(*) from shelves where shelf_id >= 100"), QString("10"));
 }
 
-// The writer: ten inserts through the data module's shared query, then wait to be killed.
+// The writer: ten inserts through one query, then wait to be killed.
 static int writeAndWait(const char* path)
 {
-    qputenv("ISC_USER", "sysdba");
-    TDataModule3 dm;
-    dm.IBDatabase1->DatabaseName = QString::fromLocal8Bit(path);
+    TestConnection connection(QString::fromLocal8Bit(path));
+    TIBQuery& q = connection.query;
     for (int i = 0; i < 10; ++i) {
-        dm.IBQuery1->Close();
-        dm.IBQuery1->SQL()->Assign({"insert into fkategoria values (:a, :b)"});
-        dm.IBQuery1->ParamByName("a")->SetAsString(QString::number(100 + i));
-        dm.IBQuery1->ParamByName("b")->SetAsString("kategória");
-        dm.IBQuery1->Open();
+        q.Close();
+        q.SQL()->Assign({"insert into shelves values (:a, :b)"});
+        q.ParamByName("a")->SetAsString(QString::number(100 + i));
+        q.ParamByName("b")->SetAsString("polc");
+        q.Open();
     }
     std::printf("written\n");
     std::fflush(stdout);

@@ -2,10 +2,7 @@
 // identity, the required-field and conversion refusals, rows gone elsewhere, refresh, read-only
 // tables, and what survives the end of the run.
 
-#include "TestDatabase.h"
-#include "Unit3.h"
-#include "db/IBDatabase.h"
-#include "db/IBQuery.h"
+#include "TestTables.h"
 #include "db/IBTable.h"
 #include "rtl/Exception.h"
 
@@ -72,38 +69,35 @@ private slots:
 
 private:
     TIBTable* open(const QString& name);
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<TDataModule3> dm_;
+    std::unique_ptr<TestTables> database_;
+    std::unique_ptr<TestConnection> connection_;
     std::vector<std::unique_ptr<TIBTable>> tables_;
 };
 
 void TestIBTable::init()
 {
-    shop_ = std::make_unique<TestShop>(TestShop::Empty);
+    database_ = std::make_unique<TestTables>();
     // Inserted out of key order, so the reading order shows the key at work.
-    shop_->exec(
-        {"insert into fkategoria values (2, 'Dráma')", "insert into fkategoria values (1, 'Vígjáték')",
-         "insert into filmek values (3, 'Macskafogó', 1986, 1)",
-         "insert into filmek values (1, 'A tanú', 1969, 1)",
-         "insert into filmek values (2, 'Kontroll', 2003, 2)",
-         "insert into tagok values (1, 'Kovács', 'Anna', 1985, 'Budapest', 2020)",
-         "insert into penzugy values (1, 500, 24)",
-         "insert into kolcsonzes values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00', null)"});
-    dm_ = std::make_unique<TDataModule3>();
+    database_->exec(
+        {"insert into shelves values (2, 'Regény')", "insert into shelves values (1, 'Vers')",
+         "insert into books values (3, 'Légy jó mindhalálig', 1920, 1)",
+         "insert into books values (1, 'A Pál utcai fiúk', 1906, 1)",
+         "insert into books values (2, 'Egri csillagok', 1899, 2)", "insert into fees values (1, 500, 14)",
+         "insert into loans values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00', null)"});
+    connection_ = std::make_unique<TestConnection>(database_->databaseName(), database_->password());
 }
 
 void TestIBTable::cleanup()
 {
     tables_.clear();
-    dm_.reset();
-    shop_.reset();
+    connection_.reset();
+    database_.reset();
 }
 
 TIBTable* TestIBTable::open(const QString& name)
 {
     auto t = std::make_unique<TIBTable>("IBTable1");
-    t->SetDatabase(dm_->IBDatabase1);
-    t->SetTransaction(dm_->IBTransaction1);
+    connection_->Bind(*t);
     t->SetTableName(name);
     t->Open();
     tables_.push_back(std::move(t));
@@ -112,30 +106,28 @@ TIBTable* TestIBTable::open(const QString& name)
 
 void TestIBTable::opensInKeyOrderWithoutRowIdentity()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     QCOMPARE(t->FieldCount(), 4);
     QStringList names;
     for (int i = 0; i < t->FieldCount(); ++i)
         names << t->Fields(i)->FieldName();
-    QCOMPARE(names, QStringList({"FIND", "FCIM", "FEV", "FKATIND"}));
-    QCOMPARE(t->PrimaryKey(), QStringList{"FIND"});
-    QCOMPARE(heldRows(t), QStringList({"1|A tanú|1969|1", "2|Kontroll|2003|2", "3|Macskafogó|1986|1"}));
+    QCOMPARE(names, QStringList({"BOOK_ID", "TITLE", "PUBLISHED", "SHELF_ID"}));
+    QCOMPARE(t->PrimaryKey(), QStringList{"BOOK_ID"});
+    QCOMPARE(heldRows(t), QStringList({"1|A Pál utcai fiúk|1906|1", "2|Egri csillagok|1899|2",
+                                       "3|Légy jó mindhalálig|1920|1"}));
     QVERIFY(t->CanModify());
 }
 
 void TestIBTable::catalogueFlags()
 {
-    shop_->exec(
-        {"create table extra (id integer not null primary key, a integer not null, b integer default 5 not "
-         "null, c varchar(10), d computed by (id * 2))"});
-    TIBTable* k = open("KOLCSONZES");
+    TIBTable* k = open("LOANS");
     QStringList required;
     for (int i = 0; i < k->FieldCount(); ++i)
         if (k->Fields(i)->Required())
             required << k->Fields(i)->FieldName();
-    QCOMPARE(required, QStringList({"KIND", "TIND", "FIND", "PIND"}));
+    QCOMPARE(required, QStringList({"LOAN_ID", "READER_ID", "BOOK_ID", "FEE_ID"}));
 
-    TIBTable* e = open("extra");
+    TIBTable* e = open("FLAGS");
     QCOMPARE(e->FieldCount(), 5);
     QCOMPARE(e->Fields(1)->Required(), true);
     QCOMPARE(e->Fields(2)->Required(), false); // has a default
@@ -153,50 +145,52 @@ void TestIBTable::catalogueFlags()
 
 void TestIBTable::editShowsTypedValuesThenPosts()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->SetRecNo(1);
     t->Edit();
     QCOMPARE(t->State(), TDataSetState::dsEdit);
-    t->FieldByName("fcim")->SetAsString("Kontroll (2003)");
-    t->FieldByName("fev")->SetAsString(" 2004 ");
+    t->FieldByName("title")->SetAsString("Egri csillagok (1899)");
+    t->FieldByName("published")->SetAsString(" 1901 ");
     QVERIFY(t->Modified());
-    QCOMPARE(t->CellText(1, 1), QString("Kontroll (2003)"));
-    QCOMPARE(t->FieldByName("fev")->AsString(), QString("2004"));
-    QCOMPARE(shop_->scalar("select fcim from filmek where find = 2"), QString("Kontroll")); // not sent yet
+    QCOMPARE(t->CellText(1, 1), QString("Egri csillagok (1899)"));
+    QCOMPARE(t->FieldByName("published")->AsString(), QString("1901"));
+    QCOMPARE(database_->scalar("select title from books where book_id = 2"),
+             QString("Egri csillagok")); // not sent yet
     t->Post();
     QCOMPARE(t->State(), TDataSetState::dsBrowse);
-    QCOMPARE(shop_->rows("select find, fcim, fev from filmek order by find"),
-             QStringList({"1|A tanú|1969", "2|Kontroll (2003)|2004", "3|Macskafogó|1986"}));
+    QCOMPARE(database_->rows("select book_id, title, published from books order by book_id"),
+             QStringList(
+                 {"1|A Pál utcai fiúk|1906", "2|Egri csillagok (1899)|1901", "3|Légy jó mindhalálig|1920"}));
     QCOMPARE(t->RecNo(), 1);
-    QCOMPARE(t->CellText(1, 1), QString("Kontroll (2003)"));
+    QCOMPARE(t->CellText(1, 1), QString("Egri csillagok (1899)"));
 
     // The shared query sees it in the same transaction.
-    dm_->IBQuery1->SQL()->Assign({"select fev from filmek where find = 2"});
-    dm_->IBQuery1->Open();
-    QCOMPARE(dm_->IBQuery1->Fields(0)->AsString(), QString("2004"));
+    connection_->query.SQL()->Assign({"select published from books where book_id = 2"});
+    connection_->query.Open();
+    QCOMPARE(connection_->query.Fields(0)->AsString(), QString("1901"));
 }
 
 void TestIBTable::editingTheKeyChangesThatRow()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->SetRecNo(1);
     t->Edit();
     t->Fields(0)->SetAsString("10");
     t->Post();
     // A second change to the same row, after the commit, still finds it by its identity.
     t->Edit();
-    t->Fields(1)->SetAsString("Kontroll (felújított)");
+    t->Fields(1)->SetAsString("Egri csillagok (új kiadás)");
     t->Post();
-    QCOMPARE(shop_->rows("select find, fcim from filmek order by find"),
-             QStringList({"1|A tanú", "3|Macskafogó", "10|Kontroll (felújított)"}));
+    QCOMPARE(database_->rows("select book_id, title from books order by book_id"),
+             QStringList({"1|A Pál utcai fiúk", "3|Légy jó mindhalálig", "10|Egri csillagok (új kiadás)"}));
     // The row stays where it was until the next reading, and is not met a second time.
-    QCOMPARE(heldRows(t),
-             QStringList({"1|A tanú|1969|1", "10|Kontroll (felújított)|2003|2", "3|Macskafogó|1986|1"}));
+    QCOMPARE(heldRows(t), QStringList({"1|A Pál utcai fiúk|1906|1", "10|Egri csillagok (új kiadás)|1899|2",
+                                       "3|Légy jó mindhalálig|1920|1"}));
 }
 
 void TestIBTable::insertBeforeCurrentAndAppend()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->FetchAll();
     t->SetRecNo(1);
     t->Insert();
@@ -213,38 +207,38 @@ void TestIBTable::insertBeforeCurrentAndAppend()
     QCOMPARE(t->RecNo(), 4);
     t->Fields(0)->SetAsString("6");
     t->Post();
-    QCOMPARE(shop_->rows("select find, fcim from filmek order by find"),
-             QStringList({"1|A tanú", "2|Kontroll", "3|Macskafogó", "5|Vuk", "6|"}));
+    QCOMPARE(database_->rows("select book_id, title from books order by book_id"),
+             QStringList({"1|A Pál utcai fiúk", "2|Egri csillagok", "3|Légy jó mindhalálig", "5|Vuk", "6|"}));
     QCOMPARE(heldRows(t).size(), 5);
 }
 
 void TestIBTable::requiredFieldRefused()
 {
-    TIBTable* t = open("KOLCSONZES");
+    TIBTable* t = open("LOANS");
     TDataSource source(t);
     FocusRecorder link;
     link.SetDataSource(&source);
     t->Insert();
-    t->FieldByName("kind")->SetAsString("2");
-    t->FieldByName("tind")->SetAsString("1");
+    t->FieldByName("loan_id")->SetAsString("2");
+    t->FieldByName("reader_id")->SetAsString("1");
     try {
         t->Post();
-        QFAIL("posted without FIND");
+        QFAIL("posted without BOOK_ID");
     } catch (const EDatabaseError& e) {
-        QCOMPARE(e.Message(), QString("Field 'FIND' must have a value"));
+        QCOMPARE(e.Message(), QString("Field 'BOOK_ID' must have a value"));
     }
     QCOMPARE(link.focused, QList<int>{2});
     QCOMPARE(t->State(), TDataSetState::dsInsert);
     QCOMPARE(t->CellText(t->RecNo(), 0), QString("2"));
-    QCOMPARE(shop_->scalar("select count(*) from kolcsonzes"), QString("1"));
+    QCOMPARE(database_->scalar("select count(*) from loans"), QString("1"));
     // Cleared again: refused the same way.
-    t->FieldByName("find")->SetAsString("1");
-    t->FieldByName("pind")->SetAsString("1");
-    t->FieldByName("tind")->Clear();
+    t->FieldByName("book_id")->SetAsString("1");
+    t->FieldByName("fee_id")->SetAsString("1");
+    t->FieldByName("reader_id")->Clear();
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Post());
-    t->FieldByName("tind")->SetAsString("1");
+    t->FieldByName("reader_id")->SetAsString("1");
     t->Post();
-    QCOMPARE(shop_->scalar("select count(*) from kolcsonzes"), QString("2"));
+    QCOMPARE(database_->scalar("select count(*) from loans"), QString("2"));
 }
 
 void TestIBTable::conversionRefused_data()
@@ -253,35 +247,35 @@ void TestIBTable::conversionRefused_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << "FILMEK"
-                             << "FEV"
+    QTest::newRow("letters") << "BOOKS"
+                             << "PUBLISHED"
                              << "abc"
-                             << "'abc' is not a valid integer value for field 'FEV'";
-    QTest::newRow("fraction in integer") << "FILMEK"
-                                         << "FEV"
+                             << "'abc' is not a valid integer value for field 'PUBLISHED'";
+    QTest::newRow("fraction in integer") << "BOOKS"
+                                         << "PUBLISHED"
                                          << "19,5"
-                                         << "'19,5' is not a valid integer value for field 'FEV'";
-    QTest::newRow("too big") << "FILMEK"
-                             << "FIND"
+                                         << "'19,5' is not a valid integer value for field 'PUBLISHED'";
+    QTest::newRow("too big") << "BOOKS"
+                             << "BOOK_ID"
                              << "99999999999"
-                             << "'99999999999' is not a valid integer value for field 'FIND'";
-    QTest::newRow("money") << "PENZUGY"
-                           << "AROSSZEG"
+                             << "'99999999999' is not a valid integer value for field 'BOOK_ID'";
+    QTest::newRow("money") << "FEES"
+                           << "AMOUNT"
                            << "ötszáz"
-                           << "'ötszáz' is not a valid floating point value for field 'AROSSZEG'";
+                           << "'ötszáz' is not a valid floating point value for field 'AMOUNT'";
     QTest::newRow("point, not the regional comma")
-        << "PENZUGY"
-        << "AROSSZEG"
+        << "FEES"
+        << "AMOUNT"
         << "12.5"
-        << "'12.5' is not a valid floating point value for field 'AROSSZEG'";
-    QTest::newRow("date") << "KOLCSONZES"
-                          << "KDATUM"
+        << "'12.5' is not a valid floating point value for field 'AMOUNT'";
+    QTest::newRow("date") << "LOANS"
+                          << "LENT"
                           << "tegnap"
-                          << "'tegnap' is not a valid date and time value for field 'KDATUM'";
-    QTest::newRow("month 13") << "KOLCSONZES"
-                              << "KDLEJAR"
+                          << "'tegnap' is not a valid date and time value for field 'LENT'";
+    QTest::newRow("month 13") << "LOANS"
+                              << "DUE"
                               << "2026.13.01"
-                              << "'2026.13.01' is not a valid date and time value for field 'KDLEJAR'";
+                              << "'2026.13.01' is not a valid date and time value for field 'DUE'";
 }
 
 void TestIBTable::conversionRefused()
@@ -310,23 +304,23 @@ void TestIBTable::acceptedTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("fee with the regional comma") << "PENZUGY"
-                                                 << "AROSSZEG"
+    QTest::newRow("fee with the regional comma") << "FEES"
+                                                 << "AMOUNT"
                                                  << "612,5"
                                                  << "612,5"
                                                  << "612,5";
-    QTest::newRow("date and time") << "KOLCSONZES"
-                                   << "KDLEJAR"
+    QTest::newRow("date and time") << "LOANS"
+                                   << "DUE"
                                    << "2026.12.24 18:30:00"
                                    << "2026.12.24 18:30:00"
                                    << "2026.12.24 18:30:00";
-    QTest::newRow("date alone") << "KOLCSONZES"
-                                << "KDLEJAR"
+    QTest::newRow("date alone") << "LOANS"
+                                << "DUE"
                                 << "2026.12.24"
                                 << "2026.12.24"
                                 << "2026.12.24";
-    QTest::newRow("empty is null") << "KOLCSONZES"
-                                   << "KDLEJAR"
+    QTest::newRow("empty is null") << "LOANS"
+                                   << "DUE"
                                    << ""
                                    << ""
                                    << "";
@@ -345,12 +339,12 @@ void TestIBTable::acceptedTexts()
     QCOMPARE(t->FieldByName(field)->AsString(), shown);
     QCOMPARE(t->FieldByName(field)->IsNull(), text.isEmpty());
     t->Post();
-    QCOMPARE(shop_->scalar(QString("select %1 from %2").arg(field, table)), stored);
+    QCOMPARE(database_->scalar(QString("select %1 from %2").arg(field, table)), stored);
 }
 
 void TestIBTable::serverRejectionKeepsTheRow()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->SetRecNo(1);
     t->Edit();
     t->Fields(0)->SetAsString("3"); // the key of another row
@@ -365,21 +359,21 @@ void TestIBTable::serverRejectionKeepsTheRow()
     QCOMPARE(t->CellText(1, 1), QString("Másik"));
     t->Fields(0)->SetAsString("4");
     t->Post();
-    QCOMPARE(shop_->rows("select find, fcim from filmek order by find"),
-             QStringList({"1|A tanú", "3|Macskafogó", "4|Másik"}));
+    QCOMPARE(database_->rows("select book_id, title from books order by book_id"),
+             QStringList({"1|A Pál utcai fiúk", "3|Légy jó mindhalálig", "4|Másik"}));
 }
 
 void TestIBTable::leavingARow()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->FetchAll();
     // A changed row is posted when the cursor moves on.
     t->Edit();
-    t->Fields(2)->SetAsString("1970");
+    t->Fields(2)->SetAsString("1907");
     t->Next();
     QCOMPARE(t->State(), TDataSetState::dsBrowse);
     QCOMPARE(t->RecNo(), 1);
-    QCOMPARE(shop_->scalar("select fev from filmek where find = 1"), QString("1970"));
+    QCOMPARE(database_->scalar("select published from books where book_id = 1"), QString("1907"));
     // A new row left untouched is dropped, and the move still lands on the row that was shown
     // after it.
     t->Insert();
@@ -398,36 +392,36 @@ void TestIBTable::leavingARow()
 
 void TestIBTable::cancel()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->SetRecNo(2);
     t->Edit();
     t->Fields(1)->SetAsString("x");
     t->Cancel();
     QCOMPARE(t->State(), TDataSetState::dsBrowse);
-    QCOMPARE(t->CellText(2, 1), QString("Macskafogó"));
+    QCOMPARE(t->CellText(2, 1), QString("Légy jó mindhalálig"));
     t->Insert();
     t->Fields(0)->SetAsString("9");
     t->Cancel();
     QCOMPARE(t->RecNo(), 2);
     QCOMPARE(heldRows(t).size(), 3);
-    QCOMPARE(shop_->scalar("select count(*) from filmek"), QString("3"));
+    QCOMPARE(database_->scalar("select count(*) from books"), QString("3"));
 }
 
 void TestIBTable::deleteRow()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->SetRecNo(1);
     t->Delete();
     QCOMPARE(t->RecNo(), 1);
     QCOMPARE(t->Fields(0)->AsString(), QString("3"));
     t->Delete(); // the last row: the one before becomes current
     QCOMPARE(t->RecNo(), 0);
-    QCOMPARE(shop_->rows("select find from filmek"), QStringList{"1"});
+    QCOMPARE(database_->rows("select book_id from books"), QStringList{"1"});
     // A new row not yet posted is only dropped.
     t->Insert();
     t->Delete();
     QCOMPARE(t->RecordCount(), 1);
-    QCOMPARE(shop_->rows("select find from filmek"), QStringList{"1"});
+    QCOMPARE(database_->rows("select book_id from books"), QStringList{"1"});
 }
 
 void TestIBTable::rowGoneElsewhere_data()
@@ -440,62 +434,64 @@ void TestIBTable::rowGoneElsewhere_data()
 void TestIBTable::rowGoneElsewhere()
 {
     QFETCH(bool, deleteIt);
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->SetRecNo(1);
     // Deleted through the shared query, in the same transaction, after the table read it.
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"delete from filmek where find = :key"});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"delete from books where book_id = :key"});
     q->ParamByName("key")->SetAsString("2");
-    q->ExecSQL();
+    q->Open();
     // A new row that the server may place in the freed space must not be hit either.
     q->Close();
-    q->SQL()->Assign({"insert into filmek values (7, 'Új', 2020, 1)"});
-    q->ExecSQL();
-    const QStringList before = shop_->rows("select * from filmek order by find");
+    q->SQL()->Assign({"insert into books values (7, 'Új', 2020, 1)"});
+    q->Open();
+    const QStringList before = database_->rows("select * from books order by book_id");
     try {
         if (deleteIt) {
             t->Delete();
         } else {
             t->Edit();
-            t->Fields(1)->SetAsString("Kontroll 2");
+            t->Fields(1)->SetAsString("Egri csillagok 2");
             t->Post();
         }
         QFAIL("no error");
     } catch (const EDatabaseError& e) {
         QCOMPARE(e.Message(), QString("A sor időközben törlődött az adatbázisból; frissítse a táblát."));
     }
-    QCOMPARE(shop_->rows("select * from filmek order by find"), before);
+    QCOMPARE(database_->rows("select * from books order by book_id"), before);
     QCOMPARE(t->State(), deleteIt ? TDataSetState::dsBrowse : TDataSetState::dsEdit);
     QCOMPARE(t->RecNo(), 1);
     t->Cancel();
     t->Refresh();
-    QCOMPARE(heldRows(t), QStringList({"1|A tanú|1969|1", "3|Macskafogó|1986|1", "7|Új|2020|1"}));
+    QCOMPARE(heldRows(t),
+             QStringList({"1|A Pál utcai fiúk|1906|1", "3|Légy jó mindhalálig|1920|1", "7|Új|2020|1"}));
     QCOMPARE(t->RecNo(), 0); // the current row is gone: the first row
 }
 
 void TestIBTable::refreshListsNewRowsAndKeepsCurrent()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->FetchAll();
     t->SetRecNo(2);
-    shop_->exec(
-        {"insert into filmek values (0, 'Nulla', 2000, 1)", "insert into filmek values (4, 'Vuk', 1981, 1)"});
+    database_->exec(
+        {"insert into books values (0, 'Nulla', 2000, 1)", "insert into books values (4, 'Vuk', 1981, 1)"});
     QCOMPARE(heldRows(t).size(), 3); // not read again by itself
     t->Refresh();
-    QCOMPARE(heldRows(t), QStringList({"0|Nulla|2000|1", "1|A tanú|1969|1", "2|Kontroll|2003|2",
-                                       "3|Macskafogó|1986|1", "4|Vuk|1981|1"}));
+    QCOMPARE(heldRows(t),
+             QStringList({"0|Nulla|2000|1", "1|A Pál utcai fiúk|1906|1", "2|Egri csillagok|1899|2",
+                          "3|Légy jó mindhalálig|1920|1", "4|Vuk|1981|1"}));
     QCOMPARE(t->RecNo(), 3);
     QCOMPARE(t->Fields(0)->AsString(), QString("3"));
 }
 
 void TestIBTable::refreshPostsOrDropsTheEdit()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->Edit();
     t->Fields(1)->SetAsString("Posted by refresh");
     t->Refresh();
     QCOMPARE(t->State(), TDataSetState::dsBrowse);
-    QCOMPARE(shop_->scalar("select fcim from filmek where find = 1"), QString("Posted by refresh"));
+    QCOMPARE(database_->scalar("select title from books where book_id = 1"), QString("Posted by refresh"));
     t->Insert();
     t->Refresh();
     QCOMPARE(heldRows(t).size(), 3);
@@ -504,10 +500,9 @@ void TestIBTable::refreshPostsOrDropsTheEdit()
 
 void TestIBTable::tableWithoutPrimaryKey()
 {
-    shop_->exec({"create table jegyzet (szoveg varchar(20), n integer)",
-                 "insert into jegyzet values ('b', 1)", "insert into jegyzet values ('a', 1)",
-                 "insert into jegyzet values ('a', 1)"});
-    TIBTable* t = open("JEGYZET");
+    database_->exec({"insert into notes values ('b', 1)", "insert into notes values ('a', 1)",
+                     "insert into notes values ('a', 1)"});
+    TIBTable* t = open("NOTES");
     QVERIFY(t->PrimaryKey().isEmpty());
     QCOMPARE(heldRows(t), QStringList({"b|1", "a|1", "a|1"}));
     QVERIFY(t->CanModify());
@@ -516,67 +511,65 @@ void TestIBTable::tableWithoutPrimaryKey()
     t->Edit();
     t->Fields(1)->SetAsString("2");
     t->Post();
-    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg, n"),
-             QStringList({"a|1", "a|2", "b|1"}));
+    QCOMPARE(database_->rows("select txt, n from notes order by txt, n"), QStringList({"a|1", "a|2", "b|1"}));
     t->SetRecNo(1);
     t->Delete();
-    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg, n"), QStringList({"a|2", "b|1"}));
+    QCOMPARE(database_->rows("select txt, n from notes order by txt, n"), QStringList({"a|2", "b|1"}));
 }
 
 void TestIBTable::rowWithoutKeyChangedElsewhere()
 {
-    shop_->exec({"create table jegyzet (szoveg varchar(20), n integer)",
-                 "insert into jegyzet values ('b', 1)", "insert into jegyzet values ('a', 1)"});
-    TIBTable* t = open("JEGYZET");
+    database_->exec({"insert into notes values ('b', 1)", "insert into notes values ('a', 1)"});
+    TIBTable* t = open("NOTES");
     // Without a key the row is the one in its place with the values read: changed elsewhere, it is
     // no longer known for certain, and nothing is written over it.
-    shop_->exec({"update jegyzet set n = 5 where szoveg = 'b'"});
+    database_->exec({"update notes set n = 5 where txt = 'b'"});
     t->Edit();
     t->Fields(0)->SetAsString("c");
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Post());
     QCOMPARE(t->State(), TDataSetState::dsEdit);
     t->Cancel();
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Delete());
-    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg"), QStringList({"a|1", "b|5"}));
+    QCOMPARE(database_->rows("select txt, n from notes order by txt"), QStringList({"a|1", "b|5"}));
     t->Refresh();
     t->Edit();
     t->Fields(0)->SetAsString("c");
     t->Post();
-    QCOMPARE(shop_->rows("select szoveg, n from jegyzet order by szoveg"), QStringList({"a|1", "c|5"}));
+    QCOMPARE(database_->rows("select txt, n from notes order by txt"), QStringList({"a|1", "c|5"}));
 }
 
 void TestIBTable::programsOwnSchemaChangeIsSeen()
 {
     // Statements and table descriptions are kept for the connection; a change of the schema made
     // through it drops them, so what is opened next sees the new column.
-    TIBQuery* q = dm_->IBQuery1;
-    q->SQL()->Assign({"select * from penzugy"});
+    TIBQuery* q = &connection_->query;
+    q->SQL()->Assign({"select * from fees"});
     q->Open();
     QCOMPARE(q->FieldCount(), 3);
     q->Close();
-    TIBTable* t = open("PENZUGY");
+    TIBTable* t = open("FEES");
     QCOMPARE(t->FieldCount(), 3);
     t->Close();
-    q->SQL()->Assign({"alter table penzugy add megjegyzes varchar(20)"});
-    q->ExecSQL();
-    q->SQL()->Assign({"select * from penzugy"});
+    q->SQL()->Assign({"alter table fees add note varchar(20)"});
+    q->Open();
+    q->SQL()->Assign({"select * from fees"});
     q->Open();
     QCOMPARE(q->FieldCount(), 4);
     t->Open();
     QCOMPARE(t->FieldCount(), 4);
     t->Edit();
-    t->FieldByName("MEGJEGYZES")->SetAsString("hétvégi");
+    t->FieldByName("NOTE")->SetAsString("hétvégi");
     t->Post();
-    QCOMPARE(shop_->rows("select pind, megjegyzes from penzugy"), QStringList{"1|hétvégi"});
+    QCOMPARE(database_->rows("select fee_id, note from fees"), QStringList{"1|hétvégi"});
 }
 
 void TestIBTable::readOnlyTables_data()
 {
     QTest::addColumn<QStringList>("ddl");
     QTest::addColumn<QString>("table");
-    QTest::newRow("view") << QStringList{"create view filmcimek as select find, fcim from filmek"}
-                          << "FILMCIMEK";
-    QTest::newRow("nothing writable") << QStringList{"create table jegyzet (b blob sub_type 1)"} << "JEGYZET";
+    QTest::newRow("view") << QStringList{"create view titles as select book_id, title from books"}
+                          << "TITLES";
+    QTest::newRow("nothing writable") << QStringList{"create table blobs (b blob sub_type 1)"} << "BLOBS";
     QTest::newRow("system table") << QStringList{} << "RDB$DATABASE";
 }
 
@@ -585,7 +578,7 @@ void TestIBTable::readOnlyTables()
     QFETCH(QStringList, ddl);
     QFETCH(QString, table);
     if (!ddl.isEmpty())
-        shop_->exec(ddl);
+        database_->exec(ddl);
     TIBTable* t = open(table);
     QVERIFY(t->Active());
     QVERIFY(t->ReadOnly());
@@ -598,7 +591,7 @@ void TestIBTable::readOnlyTables()
 void TestIBTable::unknownTableFails()
 {
     auto t = std::make_unique<TIBTable>("IBTable1");
-    t->SetDatabase(dm_->IBDatabase1);
+    t->SetDatabase(&connection_->database);
     t->SetTableName("NINCSILYEN");
     try {
         t->Open();
@@ -612,8 +605,8 @@ void TestIBTable::unknownTableFails()
 
 void TestIBTable::emptyTable()
 {
-    shop_->exec({"delete from kolcsonzes"});
-    TIBTable* t = open("KOLCSONZES");
+    database_->exec({"delete from loans"});
+    TIBTable* t = open("LOANS");
     QVERIFY(t->IsEmpty());
     QCOMPARE(t->RecNo(), -1);
     QVERIFY(t->Eof() && t->Bof());
@@ -628,10 +621,11 @@ void TestIBTable::emptyTable()
 
 void TestIBTable::fetchesAsNeeded()
 {
-    shop_->exec({"insert into kolcsonzes (kind, tind, find, pind) select first 4999 row_number() over () + "
-                 "1, 1, 1, 1 "
-                 "from rdb$types a, rdb$types b"});
-    TIBTable* t = open("KOLCSONZES");
+    database_->exec(
+        {"insert into loans (loan_id, reader_id, book_id, fee_id) select first 4999 row_number() over () + "
+         "1, 1, 1, 1 "
+         "from rdb$types a, rdb$types b"});
+    TIBTable* t = open("LOANS");
     QCOMPARE(t->RecordCount(), 1);
     t->SetRecNo(10);
     QCOMPARE(t->RecordCount(), 11);
@@ -653,17 +647,17 @@ void TestIBTable::fetchesAsNeeded()
 
 void TestIBTable::endOfRunKeepsPostedDropsPending()
 {
-    TIBTable* t = open("FILMEK");
+    TIBTable* t = open("BOOKS");
     t->Edit();
     t->Fields(1)->SetAsString("Posted");
     t->Post();
     t->Next();
     t->Edit();
     t->Fields(1)->SetAsString("Pending");
-    dm_->IBDatabase1->Close(); // the exit command: tables closed, then the commit
+    connection_->database.Close(); // the end of the run: tables closed, then the commit
     QVERIFY(!t->Active());
-    QCOMPARE(shop_->rows("select find, fcim from filmek order by find"),
-             QStringList({"1|Posted", "2|Kontroll", "3|Macskafogó"}));
+    QCOMPARE(database_->rows("select book_id, title from books order by book_id"),
+             QStringList({"1|Posted", "2|Egri csillagok", "3|Légy jó mindhalálig"}));
 }
 
 QTEST_MAIN(TestIBTable)

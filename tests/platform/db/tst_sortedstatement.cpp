@@ -1,7 +1,7 @@
 // A query file's statement re-ordered by a result column: the text for every shape a shop's file
 // may have, and what the server then returns for nulls, CHAR columns, dates and ties.
 
-#include "TestDatabase.h"
+#include "TestTables.h"
 #include "db/SortedStatement.h"
 
 #include <QtTest>
@@ -136,16 +136,16 @@ void TestSortedStatement::rows()
     QFETCH(int, column);
     QFETCH(bool, descending);
     QFETCH(QStringList, keys);
-    TestShop shop(TestShop::Empty, false);
-    shop.exec({"create table rendez (k integer, c char(4), d date, v varchar(10), n numeric(9,2))"});
-    shop.exec({"insert into rendez values (1, 'b', '2026-12-10 10:00:00', 'x', 12.5)",
-               "insert into rendez values (2, 'a ', '2026-12-10 10:00:01', null, 100)",
-               "insert into rendez values (3, 'b ', '2026-12-09 09:00:00', 'x', 2)",
-               "insert into rendez values (4, 'a', '2026-12-09 23:59:59', null, 20)",
-               "insert into rendez values (5, 'ab', '2026-12-10 00:00:00', 'w', 99.99)"});
+    TestTables tables;
+    tables.exec({"create table rendez (k integer, c char(4), d date, v varchar(10), n numeric(9,2))"});
+    tables.exec({"insert into rendez values (1, 'b', '2026-12-10 10:00:00', 'x', 12.5)",
+                 "insert into rendez values (2, 'a ', '2026-12-10 10:00:01', null, 100)",
+                 "insert into rendez values (3, 'b ', '2026-12-09 09:00:00', 'x', 2)",
+                 "insert into rendez values (4, 'a', '2026-12-09 23:59:59', null, 20)",
+                 "insert into rendez values (5, 'ab', '2026-12-10 00:00:00', 'w', 99.99)"});
     const QStringList names{QString("KCDVN").mid(column, 1)};
     QStringList got;
-    for (const QString& row : shop.rows(SortedStatement(statement, {column + 1, descending, names})))
+    for (const QString& row : tables.rows(SortedStatement(statement, {column + 1, descending, names})))
         got << row.section('|', 0, 0);
     QCOMPARE(got, keys);
 }

@@ -1,11 +1,8 @@
 // The search's comparison in the rows' native form against the field text it stands for: for
-// every search text of the table, every cell of a table holding each column type the shop uses
+// every search text of the table, every cell of a table holding each column type a program uses
 // (and a few more) must match exactly when its field text equals the search text.
 
-#include "TestDatabase.h"
-#include "Unit3.h"
-#include "db/IBDatabase.h"
-#include "db/IBQuery.h"
+#include "TestTables.h"
 #include "rtl/SysUtils.h"
 
 #include <QtTest>
@@ -23,17 +20,17 @@ private slots:
     void sameAsFieldText();
 
 private:
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<TDataModule3> dm_;
+    std::unique_ptr<TestTables> database_;
+    std::unique_ptr<TestConnection> connection_;
 };
 
 void TestTextMatch::initTestCase()
 {
-    shop_ = std::make_unique<TestShop>(TestShop::Empty);
-    shop_->exec({"create table vegyes (k integer, i integer, s smallint, n numeric(9,2), m numeric(4,1), "
-                 "q numeric(9,4), p numeric(15,2), x double precision, f float, d date, v varchar(20), "
-                 "c char(6), o char(3) character set octets, b boolean)"});
-    shop_->exec({
+    database_ = std::make_unique<TestTables>();
+    database_->exec({"create table vegyes (k integer, i integer, s smallint, n numeric(9,2), m numeric(4,1), "
+                     "q numeric(9,4), p numeric(15,2), x double precision, f float, d date, v varchar(20), "
+                     "c char(6), o char(3) character set octets, b boolean)"});
+    database_->exec({
         "insert into vegyes values (1, 7, 7, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, '2026-12-16 00:00:00', '007', "
         "'ő', "
         "'abc', true)",
@@ -53,13 +50,13 @@ void TestTextMatch::initTestCase()
         "insert into vegyes values (7, 123, 1, 0.5, 0.5, 0.5, 0.5, 0.00001, 0.5, '9999-12-31 23:59:59', "
         "'árvíztűrő fúrógép', 'ÁRVÍZ', 'ő', true)",
     });
-    dm_ = std::make_unique<TDataModule3>();
+    connection_ = std::make_unique<TestConnection>(database_->databaseName(), database_->password());
 }
 
 void TestTextMatch::cleanupTestCase()
 {
-    dm_.reset();
-    shop_.reset();
+    connection_.reset();
+    database_.reset();
 }
 
 void TestTextMatch::sameAsFieldText_data()
@@ -155,7 +152,7 @@ void TestTextMatch::sameAsFieldText()
     rtl::FormatSettings().ShortDateFormat = dateFormat;
     rtl::FormatSettings().LongTimeFormat = timeFormat;
 
-    TIBQuery* q = dm_->IBQuery1;
+    TIBQuery* q = &connection_->query;
     q->Close();
     q->SQL()->Assign({"select * from vegyes order by k"});
     q->Open();

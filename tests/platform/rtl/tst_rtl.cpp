@@ -1,6 +1,5 @@
 // Date-time text, its conversion back, adding hours, and text files read into lines.
 
-#include "TestDatabase.h"
 #include "rtl/Classes.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"

@@ -1,9 +1,9 @@
 #include "DBGrid.h"
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "ProgressWindow.h"
 #include "db/DataSetText.h"
+#include "forms/Application.h"
+#include "forms/Dialogs.h"
+#include "forms/ProgressWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <set>
 
-namespace forms {
+namespace dbctrls {
 
 // ---- DataSetModel
 
@@ -91,7 +91,7 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     // Qt asks from inside its item-view code: a failed fetch is shown once Qt's call has returned.
-    DispatchDeferred([this] { dataSet()->FetchMore(grid_->FetchStep()); });
+    forms::DispatchDeferred([this] { dataSet()->FetchMore(grid_->FetchStep()); });
 }
 
 void DataSetModel::reset()
@@ -218,7 +218,7 @@ QWidget* GridEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     connect(editor, &QLineEdit::textEdited, grid_, [grid = grid_] {
         db::TDataSet* ds = grid->DataSet();
         if (ds && ds->Active() && !grid->editingRow())
-            Dispatch([ds] { ds->Edit(); });
+            forms::Dispatch([ds] { ds->Edit(); });
     });
     return editor;
 }
@@ -261,7 +261,7 @@ bool GridEditDelegate::eventFilter(QObject* object, QEvent* event)
         case Qt::Key_Escape:
             emit closeEditor(editor, RevertModelCache);
             if (grid_->editingRow())
-                Dispatch([ds = grid_->DataSet()] { ds->Cancel(); });
+                forms::Dispatch([ds = grid_->DataSet()] { ds->Cancel(); });
             return true;
         default:
             break;
@@ -445,7 +445,7 @@ bool TDBGrid::commitEditor()
 {
     if (!editor_ || !editor_->isModified())
         return true;
-    return Dispatch([this] { writeEditorText(); });
+    return forms::Dispatch([this] { writeEditorText(); });
 }
 
 void TDBGrid::closeOpenEditor()
@@ -473,7 +473,7 @@ void TDBGrid::focusLeftGrid()
 {
     db::TDataSet* ds = DataSet();
     if (ds && ds->Active() && ds->State() == db::TDataSetState::dsInsert && !ds->Modified())
-        Dispatch([ds] { ds->Cancel(); });
+        forms::Dispatch([ds] { ds->Cancel(); });
 }
 
 void TDBGrid::focusOutEvent(QFocusEvent* event)
@@ -489,7 +489,7 @@ void TDBGrid::askAndDelete()
     db::TDataSet* ds = DataSet();
     if (ds->IsEmpty())
         return;
-    if (AskDeleteRecord())
+    if (forms::AskDeleteRecord())
         ds->Delete();
 }
 
@@ -516,7 +516,7 @@ bool TDBGrid::moveByKey(QKeyEvent* event)
     if (!commitEditor())
         return true;
     const int top = verticalScrollBar()->value(), before = ds->RecNo();
-    Dispatch(move);
+    forms::Dispatch(move);
     // A page moves the rows shown with the current row, which keeps its place on the screen.
     if (page && ds->Active() && ds->RecNo() != before) {
         scrolling_ = true;
@@ -534,7 +534,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && ds && ds->Active()) {
         // The last row held: one row of look-ahead tells whether more follow.
-        const bool last = Dispatch([ds] {
+        const bool last = forms::Dispatch([ds] {
                               if (!ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1)
                                   ds->FetchMore(1);
                           }) &&
@@ -542,7 +542,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
         if (last && writable()) {
             // An untouched new row at the end gets no second one after it.
             if (!(ds->State() == db::TDataSetState::dsInsert && !ds->Modified()))
-                Dispatch([ds] { ds->Append(); });
+                forms::Dispatch([ds] { ds->Append(); });
             return event->accept();
         }
     }
@@ -551,19 +551,19 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Insert:
         if (mods == Qt::NoModifier) {
-            Dispatch([ds] { ds->Insert(); });
+            forms::Dispatch([ds] { ds->Insert(); });
             return event->accept();
         }
         break;
     case Qt::Key_Delete:
         if (mods == Qt::ControlModifier) {
-            Dispatch([this] { askAndDelete(); });
+            forms::Dispatch([this] { askAndDelete(); });
             return event->accept();
         }
         break;
     case Qt::Key_Escape:
         if (editingRow()) {
-            Dispatch([ds] { ds->Cancel(); });
+            forms::Dispatch([ds] { ds->Cancel(); });
             return event->accept();
         }
         break;
@@ -625,12 +625,12 @@ void TDBGrid::goToLastLater()
     // From the event loop, as a key would, not from inside the scroll bar's mouse handling.
     QTimer::singleShot(0, this, [this] {
         // Not from the events of other long work's progress window, either: after it.
-        if (LongWorkRunning())
+        if (forms::LongWorkRunning())
             return goToLastLater();
         db::TDataSet* ds = DataSet();
         if (!ds || !ds->Active())
             return;
-        Dispatch([ds] { ds->Last(); });
+        forms::Dispatch([ds] { ds->Last(); });
         // Given up, the rows shown go back to the current row.
         showCurrentRow();
     });
@@ -669,7 +669,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     if (ds && ds->Active() && ds->RecNo() != current.row()) {
         const int row = current.row();
         // A refused move (the row could not be posted) puts the grid back on the data set's row.
-        if (!Dispatch([ds, row] { ds->SetRecNo(row); }))
+        if (!forms::Dispatch([ds, row] { ds->SetRecNo(row); }))
             showCurrentRow();
     }
 }
@@ -735,7 +735,7 @@ void TDBGrid::setUpTitles()
             QTimer::singleShot(0, this, [this, column] {
                 const auto handler = onTitleClick_;
                 if (handler)
-                    Dispatch([&] { handler(column); });
+                    forms::Dispatch([&] { handler(column); });
             });
     });
 }
@@ -811,4 +811,4 @@ bool TDBGrid::copyByKey(QKeyEvent* event)
     return true;
 }
 
-} // namespace forms
+} // namespace dbctrls

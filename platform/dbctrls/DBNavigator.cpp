@@ -1,7 +1,7 @@
 #include "DBNavigator.h"
 
-#include "Application.h"
-#include "Dialogs.h"
+#include "forms/Application.h"
+#include "forms/Dialogs.h"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -11,7 +11,7 @@
 #include <QStyleOption>
 #include <QToolButton>
 
-namespace forms {
+namespace dbctrls {
 
 namespace {
 
@@ -154,7 +154,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : TControl<QWidget>(parent)
         button->setIcon(QIcon(new GlyphIconEngine(b, colourOf(b))));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(false);
-        connect(button, &QToolButton::clicked, this, [this, b] { Dispatch([this, b] { act(b); }); });
+        connect(button, &QToolButton::clicked, this, [this, b] { forms::Dispatch([this, b] { act(b); }); });
         buttons_[i] = button;
     }
     updateButtons();
@@ -225,12 +225,15 @@ void TDBNavigator::updateButtons()
     // set from inside other controls' work (the grid's, Qt's): a failure is shown once that is over.
     db::TDataSet* ds = DataSet();
     if (ds && ds->Active() && !ds->AllFetched() && ds->RecNo() >= ds->RecordCount() - 1)
-        DispatchDeferred([ds] { ds->FetchMore(1); });
+        forms::DispatchDeferred([ds] { ds->FetchMore(1); });
     for (int i = 0; i < 10; ++i)
         buttons_[i]->setEnabled(ButtonEnabled(TNavigateBtn(i)));
 }
 
-void TDBNavigator::BtnClick(TNavigateBtn button) { RunHandler([this, button] { act(button); }); }
+void TDBNavigator::BtnClick(TNavigateBtn button)
+{
+    forms::RunHandler([this, button] { act(button); });
+}
 
 void TDBNavigator::act(TNavigateBtn button)
 {
@@ -244,7 +247,7 @@ void TDBNavigator::act(TNavigateBtn button)
     case nbLast: ds->Last(); break;
     case nbInsert: ds->Insert(); break;
     case nbDelete:
-        if (!ConfirmDelete || AskDeleteRecord())
+        if (!ConfirmDelete || forms::AskDeleteRecord())
             ds->Delete();
         break;
     case nbEdit: ds->Edit(); break;
@@ -255,4 +258,4 @@ void TDBNavigator::act(TNavigateBtn button)
     updateButtons();
 }
 
-} // namespace forms
+} // namespace dbctrls

@@ -3,16 +3,16 @@
 // titles, as many rows as fit and the page's number; the columns are as wide as their texts, and
 // narrowed together, their texts cut short, when the paper is not wide enough.
 
-#include "Printing.h"
 #include "db/DB.h"
+#include "forms/Printing.h"
 
 #include <vector>
 
 class QPaintDevice;
 
-namespace forms {
+namespace dbctrls {
 
-class TListPrintout : public TPrintout {
+class TListPrintout : public forms::TPrintout {
 public:
     // Fetches the rest of the rows now: long work the user may give up (rtl::EAbort). The current
     // row does not move. The rows must not change while the printout lives.
@@ -31,4 +31,4 @@ private:
     QString moment_;
 };
 
-} // namespace forms
+} // namespace dbctrls

@@ -1,6 +1,4 @@
-#include "ConnectionCache.h"
-
-#include "IBCustomDataSet.h"
+#include "Engine.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #include "DBText.h"
 
-namespace forms {
+namespace dbctrls {
 
 TDBText::TDBText(QWidget* parent) : TControl<QLabel>(parent)
 {
@@ -27,4 +27,4 @@ void TDBText::refresh()
     setText(ds->FieldByName(field_)->DisplayText());
 }
 
-} // namespace forms
+} // namespace dbctrls

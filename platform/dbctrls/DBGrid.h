@@ -19,8 +19,8 @@
 // A read-only grid also selects several rows (Shift or Ctrl with a click or an arrow key, a drag,
 // Ctrl+A) and copies them with Ctrl+C. Its column titles take clicks once a handler is set.
 
-#include "Control.h"
 #include "db/DB.h"
+#include "forms/Control.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -30,7 +30,7 @@
 
 class QLineEdit;
 
-namespace forms {
+namespace dbctrls {
 
 class TDBGrid;
 
@@ -93,7 +93,7 @@ private:
     TDBGrid* grid_;
 };
 
-class TDBGrid : public TControl<QTableView>, private db::TDataLink {
+class TDBGrid : public forms::TControl<QTableView>, private db::TDataLink {
     Q_OBJECT
 public:
     explicit TDBGrid(QWidget* parent);
@@ -190,4 +190,4 @@ private:
     bool sortDescending_ = false;
 };
 
-} // namespace forms
+} // namespace dbctrls

@@ -4,8 +4,8 @@
 // enabled by the data set's state at every moment. Delete asks "Delete record?" first. Each button's
 // tooltip is the platform's English hint ("First record" … "Refresh data").
 
-#include "Control.h"
 #include "db/DB.h"
+#include "forms/Control.h"
 
 #include <QWidget>
 #include <array>
@@ -13,11 +13,11 @@
 
 class QToolButton;
 
-namespace forms {
+namespace dbctrls {
 
 enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
 
-class TDBNavigator : public TControl<QWidget>, private db::TDataLink {
+class TDBNavigator : public forms::TControl<QWidget>, private db::TDataLink {
     Q_OBJECT
 public:
     explicit TDBNavigator(QWidget* parent);
@@ -53,4 +53,4 @@ private:
     std::array<bool, 10> visible_{};
 };
 
-} // namespace forms
+} // namespace dbctrls

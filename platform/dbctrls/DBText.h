@@ -3,14 +3,14 @@
 // source, a closed data set or no row it shows nothing; a field name the open data set lacks is
 // the field-not-found error, raised where the data set changed.
 
-#include "Control.h"
 #include "db/DB.h"
+#include "forms/Control.h"
 
 #include <QLabel>
 
-namespace forms {
+namespace dbctrls {
 
-class TDBText : public TControl<QLabel>, private db::TDataLink {
+class TDBText : public forms::TControl<QLabel>, private db::TDataLink {
     Q_OBJECT
 public:
     explicit TDBText(QWidget* parent);
@@ -32,4 +32,4 @@ private:
     QString field_;
 };
 
-} // namespace forms
+} // namespace dbctrls

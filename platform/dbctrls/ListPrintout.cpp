@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace forms {
+namespace dbctrls {
 
 namespace {
 
@@ -137,4 +137,4 @@ void TListPrintout::Print(QPainter& painter, QPrinter& printer) const
     }
 }
 
-} // namespace forms
+} // namespace dbctrls

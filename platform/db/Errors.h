@@ -1,0 +1,28 @@
+#pragma once
+// The data layer's errors: its own (an empty statement, a field that is not there, an operation
+// on a closed data set) and the server's.
+
+#include "rtl/Exception.h"
+
+namespace db {
+
+class EDatabaseError : public rtl::Exception {
+    using Exception::Exception;
+};
+
+// The server's error: its status texts, one per line.
+class EIBError : public rtl::Exception {
+public:
+    explicit EIBError(QString message, bool connectionLost = false)
+        : Exception(std::move(message)), connectionLost_(connectionLost)
+    {
+    }
+    // The connection is gone (the server stopped or restarted, the network was cut, the attachment
+    // was shut down): nothing more can be done on it.
+    bool ConnectionLost() const { return connectionLost_; }
+
+private:
+    bool connectionLost_;
+};
+
+} // namespace db

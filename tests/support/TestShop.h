@@ -1,0 +1,14 @@
+#pragma once
+// A fresh Quendra shop for each test: a temporary database (TestDatabase) made with Quendra's
+// schema, and, as an installation has them, the query files and Qnd.rtf beside it. On the server
+// the folder's quendra.ini names the database there, with the password in ISC_PASSWORD, as a desk
+// has it.
+
+#include "TestDatabase.h"
+
+class TestShop : public TestDatabase {
+public:
+    enum Content { Empty, Demo };
+    explicit TestShop(Content content = Demo, bool withQueryFiles = true);
+    ~TestShop() override;
+};
