@@ -308,13 +308,8 @@ void TForm1::Button13Click()
             break;
         q->Next();
     }
-    // Nothing found leaves the last row current; the search box says so until its text changes.
-    if (matched) {
-        Edit1->ClearMark();
-    } else {
-        Edit1->MarkUntilChanged();
-        Beep();
-    }
+    // Nothing found leaves the last row current.
+    ShowSearchResult(matched);
 }
 
 // ---- Exit and menu
@@ -382,9 +377,14 @@ void TForm1::DBGrid1TitleClick(int column)
 
 void TForm1::FindNextKey()
 {
-    // Nothing found leaves the current row; the search box says so until its text changes.
+    // Nothing found leaves the current row.
     TWaitCursor wait;
-    if (db::FindNextContaining(*DataModule3->IBQuery1, Edit1->Text())) {
+    ShowSearchResult(db::FindNextContaining(*DataModule3->IBQuery1, Edit1->Text()));
+}
+
+void TForm1::ShowSearchResult(bool found)
+{
+    if (found) {
         Edit1->ClearMark();
     } else {
         Edit1->MarkUntilChanged();

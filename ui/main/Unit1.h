@@ -86,6 +86,9 @@ private:
 
     // The menu items, keys and title clicks that sort, find, print and save.
     void AddDeskCommands();
+    // A search's outcome without a window: a miss marks the search box until its text changes,
+    // and beeps; a match clears the mark.
+    void ShowSearchResult(bool found);
     // The statement of the view shown, before any sort, and the sorted one that replaced it.
     QString viewStatement_;
     QString sortedStatement_;
