@@ -1,5 +1,6 @@
 #include "ConnectionSettings.h"
 
+#include "rtl/Classes.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
@@ -24,10 +25,8 @@ public:
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         QString section;
-        for (QStringView line : QStringView(text).split(u'\n')) {
-            if (line.endsWith(u'\r'))
-                line.chop(1);
-            const QStringView head = line.trimmed();
+        for (const QString& line : rtl::SplitLines(text)) {
+            const QStringView head = QStringView(line).trimmed();
             if (head.isEmpty() || head.startsWith(u';') || head.startsWith(u'#'))
                 continue;
             if (head.startsWith(u'[')) {
@@ -38,8 +37,7 @@ public:
             }
             const qsizetype eq = line.indexOf(u'=');
             if (eq > 0)
-                entries_.push_back(
-                    {section, line.left(eq).trimmed().toString(), line.mid(eq + 1).toString()});
+                entries_.push_back({section, line.left(eq).trimmed(), line.mid(eq + 1)});
         }
     }
 
