@@ -622,11 +622,9 @@ void TDBGrid::scrolledPastHeldRows(bool released)
 
 void TDBGrid::goToLastLater()
 {
-    // From the event loop, as a key would, not from inside the scroll bar's mouse handling.
-    QTimer::singleShot(0, this, [this] {
-        // Not from the events of other long work's progress window, either: after it.
-        if (forms::LongWorkRunning())
-            return goToLastLater();
+    // From the event loop, as a key would, not from inside the scroll bar's mouse handling nor from
+    // the events of other long work's progress window.
+    forms::AfterLongWork(this, [this] {
         db::TDataSet* ds = DataSet();
         if (!ds || !ds->Active())
             return;
