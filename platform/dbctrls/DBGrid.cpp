@@ -91,7 +91,7 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     // Qt asks from inside its item-view code: a failed fetch is shown once Qt's call has returned.
-    forms::DispatchDeferred([this] { dataSet()->FetchMore(grid_->FetchStep()); });
+    forms::DispatchDeferred([this] { dataSet()->FetchMore(grid_->fetchStep()); });
 }
 
 void DataSetModel::reset()
@@ -403,7 +403,7 @@ int TDBGrid::rowsShown() const
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
 }
 
-int TDBGrid::FetchStep() const { return std::max(16, rowsShown() + 1); }
+int TDBGrid::fetchStep() const { return std::max(16, rowsShown() + 1); }
 
 bool TDBGrid::writable() const
 {
@@ -779,7 +779,7 @@ QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex&
     return command;
 }
 
-QString TDBGrid::SelectedRowsText() const
+QString TDBGrid::selectedRowsText() const
 {
     db::TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || ds->FieldCount() == 0)
@@ -803,7 +803,7 @@ bool TDBGrid::copyByKey(QKeyEvent* event)
     // A grid that can write copies the text of its cell, as Qt's views do.
     if (writable() || !event->matches(QKeySequence::Copy))
         return false;
-    const QString text = SelectedRowsText();
+    const QString text = selectedRowsText();
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
     return true;
