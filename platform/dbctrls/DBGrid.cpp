@@ -91,7 +91,7 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     // Qt asks from inside its item-view code: a failed fetch is shown once Qt's call has returned.
-    forms::DispatchDeferred([this] { dataSet()->FetchMore(grid_->FetchStep()); });
+    forms::DispatchDeferred([this] { dataSet()->FetchMore(grid_->fetchStep()); });
 }
 
 void DataSetModel::reset()
@@ -403,7 +403,7 @@ int TDBGrid::rowsShown() const
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
 }
 
-int TDBGrid::FetchStep() const { return std::max(16, rowsShown() + 1); }
+int TDBGrid::fetchStep() const { return std::max(16, rowsShown() + 1); }
 
 bool TDBGrid::writable() const
 {
@@ -622,11 +622,9 @@ void TDBGrid::scrolledPastHeldRows(bool released)
 
 void TDBGrid::goToLastLater()
 {
-    // From the event loop, as a key would, not from inside the scroll bar's mouse handling.
-    QTimer::singleShot(0, this, [this] {
-        // Not from the events of other long work's progress window, either: after it.
-        if (forms::LongWorkRunning())
-            return goToLastLater();
+    // From the event loop, as a key would, not from inside the scroll bar's mouse handling nor from
+    // the events of other long work's progress window.
+    forms::AfterLongWork(this, [this] {
         db::TDataSet* ds = DataSet();
         if (!ds || !ds->Active())
             return;
@@ -781,7 +779,7 @@ QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex&
     return command;
 }
 
-QString TDBGrid::SelectedRowsText() const
+QString TDBGrid::selectedRowsText() const
 {
     db::TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || ds->FieldCount() == 0)
@@ -805,7 +803,7 @@ bool TDBGrid::copyByKey(QKeyEvent* event)
     // A grid that can write copies the text of its cell, as Qt's views do.
     if (writable() || !event->matches(QKeySequence::Copy))
         return false;
-    const QString text = SelectedRowsText();
+    const QString text = selectedRowsText();
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
     return true;

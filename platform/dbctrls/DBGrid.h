@@ -110,9 +110,6 @@ public:
     // The in-place editor, while one is open.
     QLineEdit* Editor() const;
 
-    // Rows fetched per step as the grid scrolls: what the grid shows, and one more.
-    int FetchStep() const;
-
     // A click on a column title runs `handler` with the column (from 0), from the event loop once
     // the click is over; without one the titles take no clicks.
     void SetOnTitleClick(std::function<void(int column)> handler);
@@ -121,10 +118,6 @@ public:
     void SetSortMarker(int column, bool descending);
     int SortMarkerColumn() const { return sortColumn_; }
     bool SortMarkerDescending() const { return sortDescending_; }
-
-    // The selected rows, or the current row when no more than one is selected, as tab-separated
-    // text with a title line, for pasting into a spreadsheet; what Ctrl+C puts on the clipboard.
-    QString SelectedRowsText() const;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -169,6 +162,8 @@ private:
     // The keys that move the current row through the data set; false for any other key.
     bool moveByKey(QKeyEvent* event);
     int rowsShown() const;
+    // Rows fetched per step as the grid scrolls: what the grid shows, and one more.
+    int fetchStep() const;
     // The thumb left beyond the rows held: fetch a step, or everything when it is at the end.
     void scrolledPastHeldRows(bool released);
     void goToLastLater();
@@ -177,6 +172,9 @@ private:
     void openedOrClosed();
     void showSortMarker();
     bool copyByKey(QKeyEvent* event);
+    // The selected rows, or the current row when no more than one is selected, as tab-separated
+    // text with a title line, for pasting into a spreadsheet; what Ctrl+C puts on the clipboard.
+    QString selectedRowsText() const;
 
     DataSetModel* model_;
     QPointer<QLineEdit> editor_;

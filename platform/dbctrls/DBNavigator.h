@@ -1,8 +1,8 @@
 #pragma once
 // A bar of buttons that moves its data set's current row and edits its rows: first, prior, next,
 // last, insert, delete, edit, post, cancel, refresh. Visible buttons share the bar's width; each is
-// enabled by the data set's state at every moment. Delete asks "Delete record?" first. Each button's
-// tooltip is the platform's English hint ("First record" … "Refresh data").
+// enabled by the data set's state at every moment. Delete asks "Delete record?" first. The buttons
+// show no hints.
 
 #include "db/DB.h"
 #include "forms/Control.h"

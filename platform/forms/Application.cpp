@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -71,27 +70,15 @@ bool Dispatch(const std::function<void()>& handler)
     return false;
 }
 
-namespace {
-
-void dispatchLater(const std::exception_ptr& error, int delay = 0)
-{
-    QTimer::singleShot(delay, QCoreApplication::instance(), [error] {
-        // Not while long work shows its progress window: its events are no place for an error box.
-        if (LongWorkRunning())
-            return dispatchLater(error, 100);
-        Dispatch([error] { std::rethrow_exception(error); });
-    });
-}
-
-} // namespace
-
 void DispatchDeferred(const std::function<void()>& code)
 {
     try {
         code();
     } catch (const rtl::EAbort&) {
     } catch (...) {
-        dispatchLater(std::current_exception());
+        AfterLongWork(QCoreApplication::instance(), [error = std::current_exception()] {
+            Dispatch([error] { std::rethrow_exception(error); });
+        });
     }
 }
 

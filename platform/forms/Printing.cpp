@@ -17,13 +17,18 @@
 
 namespace forms {
 
-void TPrintout::SetUp(QPrinter&) const {}
+namespace {
 
-void SetUpPaper(QPrinter& printer)
+// A4 at the printer's resolution, as every printout starts.
+void setUpPaper(QPrinter& printer)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
+
+} // namespace
+
+void TPrintout::SetUp(QPrinter&) const {}
 
 void SavePdf(const TPrintout& printout, const QString& fileName, const QPageLayout* layout)
 {
@@ -32,7 +37,7 @@ void SavePdf(const TPrintout& printout, const QString& fileName, const QPageLayo
     printer.setOutputFileName(fileName);
     printer.setDocName(printout.Title());
     printer.setCreator(Application->Title());
-    SetUpPaper(printer);
+    setUpPaper(printer);
     if (layout)
         printer.setPageLayout(*layout);
     else
@@ -51,7 +56,7 @@ TPrintPreview::TPrintPreview(const TPrintout& printout, QWidget* parent)
     setWindowTitle(QStringLiteral("Nyomtatási kép – ") + printout.Title());
     setWindowModality(Qt::ApplicationModal);
     printer_->setDocName(printout.Title());
-    SetUpPaper(*printer_);
+    setUpPaper(*printer_);
     printout.SetUp(*printer_);
 
     preview_ = new QPrintPreviewWidget(printer_.get(), this);

@@ -24,9 +24,6 @@ public:
     virtual void Print(QPainter& painter, QPrinter& printer) const = 0;
 };
 
-// A4 at the printer's resolution, as every printout starts.
-void SetUpPaper(QPrinter& printer);
-
 // Writes the printout as a PDF file, on the paper of `layout` when given; raises EFCreateError when
 // the file cannot be written.
 void SavePdf(const TPrintout& printout, const QString& fileName, const QPageLayout* layout = nullptr);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -45,6 +46,7 @@ namespace {
 
 constexpr int kDefaultDelay = 500;
 constexpr int kUpdateEvery = 100;
+constexpr int kAskAgainAfter = 100; // while long work runs, whether it is over
 
 struct LongWorkState {
     int depth = 0;
@@ -117,6 +119,24 @@ void end()
 void InstallProgressWindow() { rtl::SetLongWorkHooks({begin, progress, end}); }
 
 bool LongWorkRunning() { return state().depth > 0; }
+
+namespace {
+
+void afterLongWork(QObject* context, std::function<void()> code, int delay)
+{
+    QTimer::singleShot(delay, context, [context, code = std::move(code)] {
+        if (LongWorkRunning())
+            return afterLongWork(context, code, kAskAgainAfter);
+        code();
+    });
+}
+
+} // namespace
+
+void AfterLongWork(QObject* context, std::function<void()> code)
+{
+    afterLongWork(context, std::move(code), 0);
+}
 
 void GiveUpNextLongWorkAfter(long long rows) { state().nextGiveUpAfter = rows; }
 

@@ -7,6 +7,7 @@
 // timers run.
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 
@@ -33,6 +34,11 @@ void InstallProgressWindow();
 
 // Long work is running now.
 bool LongWorkRunning();
+
+// Runs `code` from the event loop, once no long work is running: the events its progress window
+// lets through are no place for an error box or for more work on the data. Nothing runs when
+// `context` is gone by then.
+void AfterLongWork(QObject* context, std::function<void()> code);
 
 // For tests: the next long work is given up once it has read `rows`, as if Mégse were pressed.
 void GiveUpNextLongWorkAfter(long long rows);

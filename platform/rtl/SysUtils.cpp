@@ -105,6 +105,25 @@ void appendFormatted(QString& out, const std::vector<FormatToken>& tokens, const
     }
 }
 
+// The part a format letter stands for ('H' and 'h' both the hour).
+int& partOf(DateTimeParts& p, QChar letter)
+{
+    switch (letter.unicode()) {
+    case 'y':
+        return p.year;
+    case 'M':
+        return p.month;
+    case 'd':
+        return p.day;
+    case 'm':
+        return p.minute;
+    case 's':
+        return p.second;
+    default:
+        return p.hour;
+    }
+}
+
 // Reads the fields of `tokens` from `text` at `pos`. Numbers take 1 to 4 digits; literals must
 // match, blanks in them matching any run of blanks. With `optionalTail` the text may end after
 // the minutes (a time without seconds).
@@ -138,15 +157,8 @@ bool parseFormatted(const QString& text, qsizetype& pos, const std::vector<Forma
         if (!digits)
             return false;
         ++fieldsRead;
-        switch (t.letter.unicode()) {
-        case 'y': p.year = (t.count <= 2 && digits <= 2) ? 2000 + value : value; break;
-        case 'M': p.month = value; break;
-        case 'd': p.day = value; break;
-        case 'H':
-        case 'h': p.hour = value; break;
-        case 'm': p.minute = value; break;
-        case 's': p.second = value; break;
-        }
+        const bool shortYear = t.letter == QLatin1Char('y') && t.count <= 2 && digits <= 2;
+        partOf(p, t.letter) = shortYear ? 2000 + value : value;
     }
     return true;
 }
@@ -192,27 +204,7 @@ bool parseExactly(const QString& text, qsizetype& pos, const std::vector<FormatT
         }
         if (digits < (t.count >= 2 ? 2 : 1) || (t.letter == QLatin1Char('y') && digits < 4))
             return false;
-        switch (t.letter.unicode()) {
-        case 'y':
-            p.year = value;
-            break;
-        case 'M':
-            p.month = value;
-            break;
-        case 'd':
-            p.day = value;
-            break;
-        case 'H':
-        case 'h':
-            p.hour = value;
-            break;
-        case 'm':
-            p.minute = value;
-            break;
-        case 's':
-            p.second = value;
-            break;
-        }
+        partOf(p, t.letter) = value;
     }
     return true;
 }
