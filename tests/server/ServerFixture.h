@@ -34,12 +34,3 @@ struct ServerShop {
     }
     ~ServerShop() { qunsetenv("ISC_PASSWORD"); }
 };
-
-// Makes `row` of a grid current, as a click would, fetching up to it first.
-inline void PickRow(QAbstractItemView* grid, int row)
-{
-    QAbstractItemModel* m = grid->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    grid->setCurrentIndex(m->index(row, 0));
-}

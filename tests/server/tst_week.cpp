@@ -22,23 +22,12 @@ void recordRental()
 {
     Form1->Button3->Click();
     QTimer::singleShot(0, [] {
-        PickRow(Form9->DBGrid1, 0);
+        SelectCell(Form9->DBGrid1, 0);
         Form9->Button1->Click();
         if (Form9->isVisible())
             Form9->Close();
     });
     Form1->Button7->Click();
-}
-
-// Types into a cell of an editor's grid and leaves the row in edit state.
-void typeInto(TDBGrid* grid, int row, int column, const QString& text)
-{
-    PickRow(grid, row);
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QVERIFY(grid->Editor());
-    QTest::keyClicks(grid->Editor(), text.mid(1));
-    QTest::keyClick(grid->Editor(), Qt::Key_Return);
 }
 
 const char* kLostRow = "A(z) TAGOK táblában szerkesztett, el nem mentett sor elveszett";
@@ -141,7 +130,9 @@ void TestWeek::deskComesBackAfterServerRestart()
     recordRental();
     // A customer's address typed in the editor and not posted when the window was closed.
     Form11->Show();
-    typeInto(Form11->DBGrid1, 1, 4, "Debrecen");
+    SelectCell(Form11->DBGrid1, 1, 4);
+    TypeIntoCell(Form11->DBGrid1, "Debrecen");
+    QTest::keyClick(Form11->DBGrid1->Editor(), Qt::Key_Return); // the row is left in edit state
     QCOMPARE(Form11->IBTable1->State(), db::TDataSetState::dsEdit);
     Form11->Close();
 

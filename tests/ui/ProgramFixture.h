@@ -11,6 +11,7 @@
 #include "forms/ProgressWindow.h"
 #include "rtl/SysUtils.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 struct RunningProgram {
@@ -54,6 +55,26 @@ inline QStringList GridRows(QAbstractItemView* grid)
         rows << f.join('|');
     }
     return rows;
+}
+
+// Makes the cell current, as a click would, fetching up to its row first.
+inline void SelectCell(QAbstractItemView* grid, int row, int column = 0)
+{
+    QAbstractItemModel* m = grid->model();
+    while (m->rowCount() <= row && m->canFetchMore({}))
+        m->fetchMore({});
+    grid->setCurrentIndex(m->index(row, column));
+}
+
+// Typing into the current cell: the first key opens the editor (unless one is open already), the
+// rest go into it.
+inline void TypeIntoCell(dbctrls::TDBGrid* grid, const QString& text)
+{
+    if (QLineEdit* open = grid->Editor())
+        return QTest::keyClicks(open, text);
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QVERIFY(grid->Editor());
+    QTest::keyClicks(grid->Editor(), text.mid(1));
 }
 
 inline QStringList GridTitles(QAbstractItemView* grid)
