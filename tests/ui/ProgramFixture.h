@@ -87,6 +87,15 @@ inline QStringList GridTitles(QAbstractItemView* grid)
 
 inline rtl::TDateTime At(const QString& text) { return rtl::StrToDateTime(text); }
 
+// A long table for a view's query file to list: SOK, `rows` rows of N (from 0) and T ('sor').
+inline void AddLongTable(const TestShop& shop, int rows)
+{
+    shop.exec({"create table sok (n integer, t varchar(20))"});
+    shop.exec({QString("insert into sok select first %1 row_number() over () - 1, 'sor' from rdb$fields a, "
+                       "rdb$fields b")
+                   .arg(rows)});
+}
+
 // A small shop with fixed dates: films 1–4, customers 1–3, two categories, two price
 // categories; rentals 1 (returned), 2 (out, due 2026.12.10 12:00:00), 3 (out, due 2026.12.20).
 inline void SeedFixedShop(const TestShop& shop)
