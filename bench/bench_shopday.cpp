@@ -690,13 +690,8 @@ int day(int rentals, int restartsWanted)
     }
     const double seconds = clock.elapsed() / 1000.0;
     // The collector's last round: what no transaction needs any more goes a moment after it is left.
-    DatabaseStatistics last;
-    for (int i = 0; i < 50; ++i) {
-        last = StatisticsOf(shop.server, path, QStringLiteral("KOLCSONZES"));
-        if (last.backVersions <= 10)
-            break;
-        QThread::msleep(200);
-    }
+    const DatabaseStatistics last = StatisticsAfterCollection(shop.server, path, QStringLiteral("KOLCSONZES"),
+                                                              10, std::chrono::seconds(10));
     const QString figures =
         QStringLiteral(
             "Sampled every 5 s (%1 samples): largest active gap %2, largest snapshot gap %3, most back "

@@ -91,14 +91,11 @@ void TestWeek::openDeskHoldsNothingBack()
     // The server's collector removes what no transaction needs any more, a moment after the read
     // has shown it where: wait for it (as long as it takes, up to a limit).
     DatabaseStatistics stats;
-    QDeadlineTimer deadline(60000);
-    do {
-        try {
-            stats = StatisticsOf(server, path, "KOLCSONZES");
-        } catch (const rtl::Exception& e) {
-            QFAIL(qPrintable(e.Message()));
-        }
-    } while (stats.backVersions > 10 && !deadline.hasExpired() && (QThread::msleep(200), true));
+    try {
+        stats = StatisticsAfterCollection(server, path, "KOLCSONZES", 10, std::chrono::seconds(60));
+    } catch (const rtl::Exception& e) {
+        QFAIL(qPrintable(e.Message()));
+    }
     qInfo("open desk: oldest transaction %lld, oldest active %lld, oldest snapshot %lld, next %lld; "
           "KOLCSONZES back versions %lld",
           stats.oldestTransaction, stats.oldestActive, stats.oldestSnapshot, stats.nextTransaction,
