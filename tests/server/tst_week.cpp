@@ -30,6 +30,17 @@ void recordRental()
     Form1->Button7->Click();
 }
 
+// `count` rentals of the first customer, film and price, keys from 1001.
+void addRentals(const ServerShop& shop, const TestServer& server, int count)
+{
+    ExecOn(shop.databaseName,
+           {QString("insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
+                    "select first %1 1000 + row_number() over (), 1, 1, 1, "
+                    "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b")
+                .arg(count)},
+           server.password);
+}
+
 const char* kLostRow = "A(z) TAGOK táblában szerkesztett, el nem mentett sor elveszett";
 
 } // namespace
@@ -50,11 +61,7 @@ void TestWeek::openDeskHoldsNothingBack()
     QVERIFY(server.running());
     ServerShop shop(server);
     const QString path = shop.databaseName.section(':', 1);
-    ExecOn(shop.databaseName,
-           {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
-            "select first 1000 1000 + row_number() over (), 1, 1, 1, "
-            "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b"},
-           server.password);
+    addRentals(shop, server, 1000);
 
     RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
@@ -177,11 +184,7 @@ void TestWeek::listCutByTheRestartSaysSo()
     PrivateServer server(dir.filePath("server"));
     QVERIFY(server.running());
     ServerShop shop(server);
-    ExecOn(shop.databaseName,
-           {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
-            "select first 5000 1000 + row_number() over (), 1, 1, 1, "
-            "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b"},
-           server.password);
+    addRentals(shop, server, 5000);
     RunningProgram desk;
     Form1->Button3->Click(); // the rentals listed, a part of them read
     db::TIBQuery* rentals = DataModule3->IBQuery1;
