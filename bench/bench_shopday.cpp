@@ -601,7 +601,7 @@ int day(int rentals, int restartsWanted)
     const QString path = shop.file;
     ExecOn(shop.databaseName(), {QStringLiteral("INSERT INTO PENZUGY VALUES (%1, 100, 24)").arg(kBenchPrice)},
            shop.server.password);
-    shop.writeIni(shop.shopDir);
+    shop.setUpDesk();
     const QString journals = shop.dir.filePath(QStringLiteral("journals"));
     QDir().mkpath(journals);
 

@@ -26,11 +26,7 @@ struct ServerShop {
         databaseName = server.name(file);
         CreateQuendraDatabase(databaseName, demo, "SYSDBA", server.password);
         QFile::remove(folder.databasePath()); // no embedded database beside it
-        folder.writeFile("quendra.ini",
-                         QString("[Database]\nName=%1\nUser=SYSDBA\n")
-                             .arg(viaPort.isEmpty() ? databaseName : server.name(file, viaPort))
-                             .toUtf8());
-        qputenv("ISC_PASSWORD", server.password.toUtf8());
+        SetUpServerDesk(folder.dir(), server.name(file, viaPort), server.password);
     }
     ~ServerShop() { qunsetenv("ISC_PASSWORD"); }
 };
