@@ -1,15 +1,14 @@
 #pragma once
 // A shop on a private Firebird server for the benchmarks that measure desks: the server is started
-// in a temporary folder and stopped when the bench ends; the shop's folder holds the query files,
-// the usage text and a quendra.ini that names the database on the server (the password is in
-// ISC_PASSWORD, as a desk would have it).
+// in a temporary folder and stopped when the bench ends; the shop's folder holds the query files
+// and the usage text, and, once set up as a desk, a quendra.ini that names the database on the
+// server (the password is in ISC_PASSWORD, as a desk would have it).
 
 #include "DatabaseSetup.h"
 #include "PrivateServer.h"
 #include "ShopGenerator.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 struct ServerBenchShop {
@@ -18,8 +17,7 @@ struct ServerBenchShop {
     QString file = dir.filePath(QStringLiteral("server/shop.fdb"));
     QString shopDir = dir.filePath(QStringLiteral("shop"));
 
-    // A generated shop of `rentals` rentals (the demo shop when 0), reached through `viaPort`
-    // (a forwarder) or straight.
+    // A generated shop of `rentals` rentals (the demo shop when 0).
     explicit ServerBenchShop(int rentals, int films = 2000, int customers = 1000)
     {
         if (!server.running())
@@ -30,15 +28,12 @@ struct ServerBenchShop {
             CreateQuendraDatabase(server.name(file), true, QStringLiteral("SYSDBA"), server.password);
         QDir().mkpath(shopDir);
         CopyShopFiles(QStringLiteral(QUENDRA_SOURCE_DIR), shopDir);
-        qputenv("ISC_PASSWORD", server.password.toUtf8());
     }
     bool ready() const { return server.running(); }
     QString databaseName(const QString& viaPort = {}) const { return server.name(file, viaPort); }
-    // A desk's folder: the shop's files and a quendra.ini naming the database.
-    void writeIni(const QString& folder, const QString& viaPort = {}) const
+    // The shop's folder as a desk's, reaching the database through `viaPort` (a forwarder) or straight.
+    void setUpDesk(const QString& viaPort = {}) const
     {
-        QFile ini(folder + QStringLiteral("/quendra.ini"));
-        ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        ini.write(QStringLiteral("[Database]\nName=%1\nUser=SYSDBA\n").arg(databaseName(viaPort)).toUtf8());
+        SetUpServerDesk(shopDir, databaseName(viaPort), server.password);
     }
 };

@@ -6,29 +6,17 @@
 //
 //   bench_desks [rentals-per-desk=1000] [desks=3]
 
-#include "DatabaseSetup.h"
+#include "ServerBench.h"
 #include "Unit3.h"
 #include "Unit9.h"
 #include "db/Errors.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
-
-QString envValue(const QString& file, const QString& key)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key.toUtf8() + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1));
-    return {};
-}
 
 // One desk: `count` rentals, each retried on a key conflict. Prints its conflicts.
 int desk(int number, int count)
@@ -74,29 +62,18 @@ int main(int argc, char** argv)
         return desk(args[2].toInt(), args[3].toInt());
     const int perDesk = args.value(1, "1000").toInt(), desks = args.value(2, "3").toInt();
 
-    QTemporaryDir dir;
-    const QString script = QStringLiteral(QUENDRA_SOURCE_DIR "/scripts/fb-test-server");
-    const QString serverDir = dir.filePath("server");
-    if (QProcess::execute(script, {"start", serverDir}) != 0)
-        return 1;
-    const QString env = serverDir + "/server.env";
-    const QString password = envValue(env, "FB_TEST_PASSWORD");
-    const QString name = QString("127.0.0.1/%1:%2").arg(envValue(env, "FB_TEST_PORT"), serverDir + "/shop.fdb");
-    int status = 0;
     try {
-        CreateQuendraDatabase(name, true, "SYSDBA", password);
-        QFile ini(dir.filePath("quendra.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QString("[Database]\nName=%1\nUser=SYSDBA\n").arg(name).toUtf8());
-        ini.close();
-        qputenv("ISC_PASSWORD", password.toUtf8());
+        ServerBenchShop shop(0); // the demo shop
+        if (!shop.ready())
+            return 1;
+        shop.setUpDesk();
 
         QElapsedTimer timer;
         timer.start();
         std::vector<std::unique_ptr<QProcess>> processes;
         for (int d = 0; d < desks; ++d) {
             auto p = std::make_unique<QProcess>();
-            p->setWorkingDirectory(dir.path());
+            p->setWorkingDirectory(shop.shopDir);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(app.applicationFilePath(), {"--desk", QString::number(d), QString::number(perDesk)});
             processes.push_back(std::move(p));
@@ -110,7 +87,7 @@ int main(int argc, char** argv)
         }
         const double seconds = timer.elapsed() / 1000.0;
 
-        DirectConnection connection(name, "SYSDBA", password);
+        DirectConnection connection(shop.databaseName(), "SYSDBA", shop.server.password);
         db::TIBQuery q;
         connection.Bind(q);
         q.SQL()->Assign({"select count(*), count(distinct kind), max(kind) from kolcsonzes where kind > 14"});
@@ -122,11 +99,9 @@ int main(int argc, char** argv)
                     desks, rows, seconds, rows / seconds, conflicts, errors);
         std::printf("every rental present once: %s (rows %d, distinct keys %d, keys 15..%d)\n",
                     rows == expected && keys == expected && top == 14 + expected ? "yes" : "NO", rows, keys, top);
-        status = (rows == expected && keys == expected && errors == 0) ? 0 : 1;
+        return (rows == expected && keys == expected && errors == 0) ? 0 : 1;
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        status = 1;
+        return 1;
     }
-    QProcess::execute(script, {"stop", serverDir});
-    return status;
 }

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     Forwarder forwarder(shop.server.port.toInt(), std::chrono::milliseconds(delay));
     if (!forwarder.start())
         return 1;
-    shop.writeIni(shop.shopDir, QString::number(forwarder.port()));
+    shop.setUpDesk(QString::number(forwarder.port()));
     QDir::setCurrent(shop.shopDir);
     SetErrorBoxHook([](const QString& text) { errors << text; });
     rtl::SetErrorReporter([](const rtl::Exception& e) { errors << e.Message(); });

@@ -81,6 +81,40 @@ long residentKb()
     return statm.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// A desk's journal, one line each: "I step action args" before an action, "D step [kind]" once it
+// is done (a rental with its new key), "F step action reason" when it failed.
+struct Journal {
+    struct Step {
+        QStringList intent;
+        bool done = false;
+        int kind = -1;
+    };
+    QMap<int, Step> steps;
+    int failures = 0;
+    QMap<QString, int> reasons; // the first sentence of each failure's message
+
+    static Journal Read(const QString& path)
+    {
+        Journal j;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return j; // a desk's first start: nothing written yet
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QStringList p = QString::fromUtf8(raw).split(' ');
+            if (p.size() < 2)
+                continue;
+            Step& s = j.steps[p[1].toInt()];
+            if (p[0] == QLatin1String("I"))
+                s.intent = p.mid(2);
+            else if (p[0] == QLatin1String("D"))
+                s.done = true, s.kind = p.value(2, QStringLiteral("-1")).toInt();
+            else if (p[0] == QLatin1String("F"))
+                ++j.failures, ++j.reasons[p.mid(2).join(QLatin1Char(' '))];
+        }
+        return j;
+    }
+};
+
 // ---- one desk
 
 // What a journal says: the desk's rentals and what became of them, and how far it got.
@@ -142,32 +176,21 @@ private:
 
 void Desk::readJournal()
 {
-    if (!journal_.open(QIODevice::ReadOnly))
-        return;
-    QMap<int, QStringList> intents;
-    for (const QByteArray& raw : journal_.readAll().split('\n')) {
-        const QStringList f = QString::fromUtf8(raw).split(' ');
-        if (f.size() < 2)
+    const Journal journal = Journal::Read(journal_.fileName());
+    for (auto it = journal.steps.begin(); it != journal.steps.end(); ++it) {
+        state_.nextStep = std::max(state_.nextStep, it.key() + 1);
+        const Journal::Step& s = it.value();
+        if (!s.done || s.intent.isEmpty())
             continue;
-        const int step = f[1].toInt();
-        state_.nextStep = std::max(state_.nextStep, step + 1);
-        if (f[0] == QLatin1String("I")) {
-            intents[step] = f.mid(2);
-            continue;
-        }
-        if (f[0] != QLatin1String("D") || !intents.contains(step))
-            continue;
-        const QStringList intent = intents[step];
-        const char action = intent.value(0).at(0).toLatin1();
+        const char action = s.intent.value(0).at(0).toLatin1();
         ++state_.done[action];
         if (action == Rental)
-            state_.rentals << f.value(2).toInt();
+            state_.rentals << s.kind;
         else if (action == Return)
-            state_.returned << intent.value(1).toInt();
+            state_.returned << s.intent.value(1).toInt();
         else if (action == Delete)
-            state_.deleted << intent.value(1).toInt();
+            state_.deleted << s.intent.value(1).toInt();
     }
-    journal_.close();
 }
 
 char Desk::nextAction()
@@ -426,37 +449,6 @@ int Desk::run()
 
 // ---- the day
 
-struct Journal {
-    struct Step {
-        QStringList intent;
-        bool done = false;
-        int kind = -1;
-    };
-    QMap<int, Step> steps;
-    int failures = 0;
-    QMap<QString, int> reasons; // the first sentence of each failure's message
-
-    static Journal Read(const QString& path)
-    {
-        Journal j;
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            const QStringList p = QString::fromUtf8(raw).split(' ');
-            if (p.size() < 2)
-                continue;
-            Step& s = j.steps[p[1].toInt()];
-            if (p[0] == QLatin1String("I"))
-                s.intent = p.mid(2);
-            else if (p[0] == QLatin1String("D"))
-                s.done = true, s.kind = p.value(2, QStringLiteral("-1")).toInt();
-            else if (p[0] == QLatin1String("F"))
-                ++j.failures, ++j.reasons[p.mid(2).join(QLatin1Char(' '))];
-        }
-        return j;
-    }
-};
-
 struct DeskRun {
     std::unique_ptr<QProcess> process;
     int done = 0, planned = 0;
@@ -601,7 +593,7 @@ int day(int rentals, int restartsWanted)
     const QString path = shop.file;
     ExecOn(shop.databaseName(), {QStringLiteral("INSERT INTO PENZUGY VALUES (%1, 100, 24)").arg(kBenchPrice)},
            shop.server.password);
-    shop.writeIni(shop.shopDir);
+    shop.setUpDesk();
     const QString journals = shop.dir.filePath(QStringLiteral("journals"));
     QDir().mkpath(journals);
 
@@ -690,13 +682,8 @@ int day(int rentals, int restartsWanted)
     }
     const double seconds = clock.elapsed() / 1000.0;
     // The collector's last round: what no transaction needs any more goes a moment after it is left.
-    DatabaseStatistics last;
-    for (int i = 0; i < 50; ++i) {
-        last = StatisticsOf(shop.server, path, QStringLiteral("KOLCSONZES"));
-        if (last.backVersions <= 10)
-            break;
-        QThread::msleep(200);
-    }
+    const DatabaseStatistics last = StatisticsAfterCollection(shop.server, path, QStringLiteral("KOLCSONZES"),
+                                                              10, std::chrono::seconds(10));
     const QString figures =
         QStringLiteral(
             "Sampled every 5 s (%1 samples): largest active gap %2, largest snapshot gap %3, most back "

@@ -26,20 +26,7 @@ struct ServerShop {
         databaseName = server.name(file);
         CreateQuendraDatabase(databaseName, demo, "SYSDBA", server.password);
         QFile::remove(folder.databasePath()); // no embedded database beside it
-        folder.writeFile("quendra.ini",
-                         QString("[Database]\nName=%1\nUser=SYSDBA\n")
-                             .arg(viaPort.isEmpty() ? databaseName : server.name(file, viaPort))
-                             .toUtf8());
-        qputenv("ISC_PASSWORD", server.password.toUtf8());
+        SetUpServerDesk(folder.dir(), server.name(file, viaPort), server.password);
     }
     ~ServerShop() { qunsetenv("ISC_PASSWORD"); }
 };
-
-// Makes `row` of a grid current, as a click would, fetching up to it first.
-inline void PickRow(QAbstractItemView* grid, int row)
-{
-    QAbstractItemModel* m = grid->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    grid->setCurrentIndex(m->index(row, 0));
-}

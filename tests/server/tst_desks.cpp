@@ -117,7 +117,7 @@ void TestDesks::concurrentRentalsDoubleNoKey()
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;
-        PickRow(Form9->DBGrid1, 1);
+        SelectCell(Form9->DBGrid1, 1);
         Form9->Button1->Click(); // waits for the other desk, then fails on the key
         QVERIFY(Form9->isVisible());
         QCOMPARE(desk.errors.size(), 1);

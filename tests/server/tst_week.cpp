@@ -22,7 +22,7 @@ void recordRental()
 {
     Form1->Button3->Click();
     QTimer::singleShot(0, [] {
-        PickRow(Form9->DBGrid1, 0);
+        SelectCell(Form9->DBGrid1, 0);
         Form9->Button1->Click();
         if (Form9->isVisible())
             Form9->Close();
@@ -30,15 +30,15 @@ void recordRental()
     Form1->Button7->Click();
 }
 
-// Types into a cell of an editor's grid and leaves the row in edit state.
-void typeInto(TDBGrid* grid, int row, int column, const QString& text)
+// `count` rentals of the first customer, film and price, keys from 1001.
+void addRentals(const ServerShop& shop, const TestServer& server, int count)
 {
-    PickRow(grid, row);
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QVERIFY(grid->Editor());
-    QTest::keyClicks(grid->Editor(), text.mid(1));
-    QTest::keyClick(grid->Editor(), Qt::Key_Return);
+    ExecOn(shop.databaseName,
+           {QString("insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
+                    "select first %1 1000 + row_number() over (), 1, 1, 1, "
+                    "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b")
+                .arg(count)},
+           server.password);
 }
 
 const char* kLostRow = "A(z) TAGOK táblában szerkesztett, el nem mentett sor elveszett";
@@ -61,11 +61,7 @@ void TestWeek::openDeskHoldsNothingBack()
     QVERIFY(server.running());
     ServerShop shop(server);
     const QString path = shop.databaseName.section(':', 1);
-    ExecOn(shop.databaseName,
-           {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
-            "select first 1000 1000 + row_number() over (), 1, 1, 1, "
-            "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b"},
-           server.password);
+    addRentals(shop, server, 1000);
 
     RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
@@ -102,14 +98,11 @@ void TestWeek::openDeskHoldsNothingBack()
     // The server's collector removes what no transaction needs any more, a moment after the read
     // has shown it where: wait for it (as long as it takes, up to a limit).
     DatabaseStatistics stats;
-    QDeadlineTimer deadline(60000);
-    do {
-        try {
-            stats = StatisticsOf(server, path, "KOLCSONZES");
-        } catch (const rtl::Exception& e) {
-            QFAIL(qPrintable(e.Message()));
-        }
-    } while (stats.backVersions > 10 && !deadline.hasExpired() && (QThread::msleep(200), true));
+    try {
+        stats = StatisticsAfterCollection(server, path, "KOLCSONZES", 10, std::chrono::seconds(60));
+    } catch (const rtl::Exception& e) {
+        QFAIL(qPrintable(e.Message()));
+    }
     qInfo("open desk: oldest transaction %lld, oldest active %lld, oldest snapshot %lld, next %lld; "
           "KOLCSONZES back versions %lld",
           stats.oldestTransaction, stats.oldestActive, stats.oldestSnapshot, stats.nextTransaction,
@@ -141,7 +134,9 @@ void TestWeek::deskComesBackAfterServerRestart()
     recordRental();
     // A customer's address typed in the editor and not posted when the window was closed.
     Form11->Show();
-    typeInto(Form11->DBGrid1, 1, 4, "Debrecen");
+    SelectCell(Form11->DBGrid1, 1, 4);
+    TypeIntoCell(Form11->DBGrid1, "Debrecen");
+    QTest::keyClick(Form11->DBGrid1->Editor(), Qt::Key_Return); // the row is left in edit state
     QCOMPARE(Form11->IBTable1->State(), db::TDataSetState::dsEdit);
     Form11->Close();
 
@@ -189,11 +184,7 @@ void TestWeek::listCutByTheRestartSaysSo()
     PrivateServer server(dir.filePath("server"));
     QVERIFY(server.running());
     ServerShop shop(server);
-    ExecOn(shop.databaseName,
-           {"insert into kolcsonzes (kind, tind, find, pind, kdatum, kdlejar) "
-            "select first 5000 1000 + row_number() over (), 1, 1, 1, "
-            "'2026-12-01 10:00:00', '2026-12-02 10:00:00' from rdb$types a, rdb$types b"},
-           server.password);
+    addRentals(shop, server, 5000);
     RunningProgram desk;
     Form1->Button3->Click(); // the rentals listed, a part of them read
     db::TIBQuery* rentals = DataModule3->IBQuery1;

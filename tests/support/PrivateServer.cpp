@@ -31,6 +31,14 @@ QString TestServer::name(const QString& path, const QString& viaPort) const
     return QString("%1/%2:%3").arg(host, viaPort.isEmpty() ? port : viaPort, path);
 }
 
+void SetUpServerDesk(const QString& folder, const QString& databaseName, const QString& password)
+{
+    QFile ini(folder + QStringLiteral("/quendra.ini"));
+    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ini.write(QStringLiteral("[Database]\nName=%1\nUser=SYSDBA\n").arg(databaseName).toUtf8());
+    qputenv("ISC_PASSWORD", password.toUtf8());
+}
+
 PrivateServer::PrivateServer(const QString& dir)
 {
     this->dir = dir;

@@ -15,6 +15,10 @@ struct TestServer {
     QString name(const QString& path, const QString& viaPort = {}) const;
 };
 
+// Makes `folder` a desk of a database on a server, as a shop sets one up: its quendra.ini names the
+// database (host/port:path) and the user SYSDBA, and ISC_PASSWORD holds the password.
+void SetUpServerDesk(const QString& folder, const QString& databaseName, const QString& password);
+
 // Starts a server in `dir` and stops it when it goes, so that nothing is left running.
 class PrivateServer : public TestServer {
 public:

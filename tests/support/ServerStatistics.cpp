@@ -2,7 +2,9 @@
 
 #include "db/Firebird.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <ibase.h>
 
 using namespace Firebird;
@@ -54,4 +56,17 @@ DatabaseStatistics StatisticsOf(const TestServer& server, const QString& path, c
     stats.nextTransaction = figure(stats.report, QStringLiteral("Next transaction"));
     stats.backVersions = figure(stats.report, QStringLiteral("total versions:"));
     return stats;
+}
+
+DatabaseStatistics StatisticsAfterCollection(const TestServer& server, const QString& path,
+                                             const QString& table, long long backVersions,
+                                             std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        const DatabaseStatistics stats = StatisticsOf(server, path, table);
+        if (stats.backVersions <= backVersions || deadline.hasExpired())
+            return stats;
+        QThread::msleep(200);
+    }
 }

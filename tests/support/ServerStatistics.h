@@ -6,6 +6,7 @@
 #include "PrivateServer.h"
 
 #include <QString>
+#include <chrono>
 
 struct DatabaseStatistics {
     long long oldestTransaction = -1, oldestActive = -1, oldestSnapshot = -1, nextTransaction = -1;
@@ -18,3 +19,10 @@ struct DatabaseStatistics {
 
 // Throws rtl::Exception with the server's message when the service refuses.
 DatabaseStatistics StatisticsOf(const TestServer& server, const QString& path, const QString& table);
+
+// The statistics once the server's collector has done its work: it removes what no transaction
+// needs any more a moment after a read has shown it where. Samples until the table holds at most
+// `backVersions` back versions or `timeout` has passed, and returns the last sample.
+DatabaseStatistics StatisticsAfterCollection(const TestServer& server, const QString& path,
+                                             const QString& table, long long backVersions,
+                                             std::chrono::milliseconds timeout);

@@ -8,11 +8,8 @@ TestShop::TestShop(Content content, bool withQueryFiles)
 {
     if (withQueryFiles)
         CopyShopFiles(SourceDir(), dir());
-    if (server().running()) {
-        writeFile(QStringLiteral("quendra.ini"),
-                  QStringLiteral("[Database]\nName=%1\nUser=SYSDBA\n").arg(databaseName()).toUtf8());
-        qputenv("ISC_PASSWORD", password().toUtf8());
-    }
+    if (server().running())
+        SetUpServerDesk(dir(), databaseName(), password());
 }
 
 TestShop::~TestShop()

@@ -11,6 +11,7 @@
 #include "forms/ProgressWindow.h"
 #include "rtl/SysUtils.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 struct RunningProgram {
@@ -56,6 +57,26 @@ inline QStringList GridRows(QAbstractItemView* grid)
     return rows;
 }
 
+// Makes the cell current, as a click would, fetching up to its row first.
+inline void SelectCell(QAbstractItemView* grid, int row, int column = 0)
+{
+    QAbstractItemModel* m = grid->model();
+    while (m->rowCount() <= row && m->canFetchMore({}))
+        m->fetchMore({});
+    grid->setCurrentIndex(m->index(row, column));
+}
+
+// Typing into the current cell: the first key opens the editor (unless one is open already), the
+// rest go into it.
+inline void TypeIntoCell(dbctrls::TDBGrid* grid, const QString& text)
+{
+    if (QLineEdit* open = grid->Editor())
+        return QTest::keyClicks(open, text);
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QVERIFY(grid->Editor());
+    QTest::keyClicks(grid->Editor(), text.mid(1));
+}
+
 inline QStringList GridTitles(QAbstractItemView* grid)
 {
     QStringList t;
@@ -65,6 +86,15 @@ inline QStringList GridTitles(QAbstractItemView* grid)
 }
 
 inline rtl::TDateTime At(const QString& text) { return rtl::StrToDateTime(text); }
+
+// A long table for a view's query file to list: SOK, `rows` rows of N (from 0) and T ('sor').
+inline void AddLongTable(const TestShop& shop, int rows)
+{
+    shop.exec({"create table sok (n integer, t varchar(20))"});
+    shop.exec({QString("insert into sok select first %1 row_number() over () - 1, 'sor' from rdb$fields a, "
+                       "rdb$fields b")
+                   .arg(rows)});
+}
 
 // A small shop with fixed dates: films 1–4, customers 1–3, two categories, two price
 // categories; rentals 1 (returned), 2 (out, due 2026.12.10 12:00:00), 3 (out, due 2026.12.20).

@@ -49,10 +49,7 @@ private:
 // As a user clicks a row: the grid has fetched the rows it shows.
 static void selectRow(int row)
 {
-    QAbstractItemModel* m = Form1->DBGrid1->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    Form1->DBGrid1->setCurrentIndex(Form1->DBGrid1->model()->index(row, 0));
+    SelectCell(Form1->DBGrid1, row);
     QCOMPARE(DataModule3->IBQuery1->RecNo(), row);
 }
 

@@ -20,26 +20,6 @@ using namespace dbctrls;
 
 namespace {
 
-// Makes the cell current, as a click would, fetching up to its row first.
-void selectCell(TDBGrid* grid, int row, int column)
-{
-    QAbstractItemModel* m = grid->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    grid->setCurrentIndex(m->index(row, column));
-}
-
-// Typing into the current cell: the first key opens the editor (unless one is open already), the
-// rest go into it.
-void type(TDBGrid* grid, const QString& text)
-{
-    if (QLineEdit* open = grid->Editor())
-        return QTest::keyClicks(open, text);
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QVERIFY(grid->Editor());
-    QTest::keyClicks(grid->Editor(), text.mid(1));
-}
-
 QList<bool> enabledButtons(TDBNavigator* navigator)
 {
     QList<bool> out;
@@ -231,8 +211,8 @@ void TestEditors::editPostedAndListed()
     QTimer::singleShot(0, [] {
         auto close = qScopeGuard([] { Form8->Close(); });
         TDBGrid* grid = Form8->DBGrid1;
-        selectCell(grid, 1, 1);
-        type(grid, "Kontroll (2003)");
+        SelectCell(grid, 1, 1);
+        TypeIntoCell(grid, "Kontroll (2003)");
         QCOMPARE(Form8->IBTable1->State(), db::TDataSetState::dsEdit);
         QCOMPARE(grid->model()->headerData(1, Qt::Vertical).toString(), QString("I"));
         QTest::keyClick(grid->Editor(), Qt::Key_Down); // the next row: the change is posted
@@ -249,8 +229,8 @@ void TestEditors::editTheKeyColumn()
 {
     Form8->Show();
     TDBGrid* grid = Form8->DBGrid1;
-    selectCell(grid, 3, 0);
-    type(grid, "40");
+    SelectCell(grid, 3, 0);
+    TypeIntoCell(grid, "40");
     Form8->DBNavigator1->BtnClick(nbPost);
     Form8->Close();
     QVERIFY(errors().isEmpty());
@@ -262,17 +242,17 @@ void TestEditors::insertFromTheKeyboard()
 {
     Form12->Show();
     TDBGrid* grid = Form12->DBGrid1;
-    selectCell(grid, 1, 0);
+    SelectCell(grid, 1, 0);
     QTest::keyClick(grid, Qt::Key_Insert);
     QCOMPARE(Form12->IBTable1->State(), db::TDataSetState::dsInsert);
     QCOMPARE(Form12->IBTable1->RecNo(), 1); // before the current row
     QCOMPARE(grid->model()->rowCount(), 3);
-    type(grid, "3");
+    TypeIntoCell(grid, "3");
     QTest::keyClick(grid->Editor(), Qt::Key_Tab);
-    type(grid, "1200,5");
+    TypeIntoCell(grid, "1200,5");
     QTest::keyClick(grid->Editor(), Qt::Key_Tab);
     QCOMPARE(grid->currentIndex().column(), 2);
-    type(grid, "96");
+    TypeIntoCell(grid, "96");
     QTest::keyClick(grid->Editor(), Qt::Key_Return);
     QCOMPARE(shop_->scalar("select count(*) from penzugy"), QString("2")); // not yet posted
     Form12->DBNavigator1->BtnClick(nbPost);
@@ -289,8 +269,8 @@ void TestEditors::refusals()
     TDBGrid* grid = Form13->DBGrid1;
     db::TIBTable* table = Form13->IBTable1;
     // A text of the wrong kind: refused by name, and the cell keeps it.
-    selectCell(grid, 0, 1);
-    type(grid, "abc");
+    SelectCell(grid, 0, 1);
+    TypeIntoCell(grid, "abc");
     QTest::keyClick(grid->Editor(), Qt::Key_Tab);
     QCOMPARE(errors(), QStringList{"'abc' is not a valid integer value for field 'TIND'"});
     QVERIFY(grid->Editor());
@@ -304,8 +284,8 @@ void TestEditors::refusals()
     // A required column left empty: refused before any statement, the focus on that column.
     errors().clear();
     QTest::keyClick(grid, Qt::Key_Insert);
-    selectCell(grid, 0, 0);
-    type(grid, "4");
+    SelectCell(grid, 0, 0);
+    TypeIntoCell(grid, "4");
     QTest::keyClick(grid->Editor(), Qt::Key_Return);
     Form13->DBNavigator1->BtnClick(nbPost);
     QCOMPARE(errors(), QStringList{"Field 'TIND' must have a value."});
@@ -314,7 +294,7 @@ void TestEditors::refusals()
     QCOMPARE(table->Fields(0)->AsString(), QString("4"));
     // A move to another row is refused the same way: the grid stays on the new row.
     errors().clear();
-    selectCell(grid, 2, 3);
+    SelectCell(grid, 2, 3);
     QCOMPARE(errors(), QStringList{"Field 'TIND' must have a value."});
     QCOMPARE(table->RecNo(), 0);
     QCOMPARE(grid->currentIndex().row(), 0);
@@ -354,13 +334,13 @@ void TestEditors::blanksPostedAsTyped()
     QFETCH(QString, error);
     Form11->Show();
     TDBGrid* grid = Form11->DBGrid1;
-    selectCell(grid, 0, column);
+    SelectCell(grid, 0, column);
     if (typed.isEmpty()) {
-        type(grid, "x");
+        TypeIntoCell(grid, "x");
         grid->Editor()->selectAll();
         QTest::keyClick(grid->Editor(), Qt::Key_Backspace);
     } else {
-        type(grid, typed);
+        TypeIntoCell(grid, typed);
     }
     Form11->DBNavigator1->BtnClick(nbPost);
     QCOMPARE(errors(), error.isEmpty() ? QStringList() : QStringList{error});
@@ -387,7 +367,7 @@ void TestEditors::deleteAnswers()
     QFETCH(bool, keyboard);
     QFETCH(int, answer);
     Form13->Show();
-    selectCell(Form13->DBGrid1, 1, 0);
+    SelectCell(Form13->DBGrid1, 1, 0);
     MessageDlgSetNextAnswer(TModalResult(answer));
     if (keyboard)
         QTest::keyClick(Form13->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
@@ -429,7 +409,7 @@ void TestEditors::keyboard()
     db::TIBTable* table = Form8->IBTable1;
     films->setFocus();
     // Down on the last row appends a row; Esc drops it.
-    selectCell(films, 3, 1);
+    SelectCell(films, 3, 1);
     QTest::keyClick(films, Qt::Key_Down);
     QCOMPARE(table->State(), db::TDataSetState::dsInsert);
     QCOMPARE(table->RecNo(), 4);
@@ -461,7 +441,7 @@ void TestEditors::keyboard()
 void TestEditors::refreshAfterEntryWindow()
 {
     Form8->Show();
-    selectCell(Form8->DBGrid1, 2, 0);
+    SelectCell(Form8->DBGrid1, 2, 0);
     Form8->Close();
     // The new film window adds film 0.
     Form1->Button1->Click();
@@ -496,15 +476,15 @@ void TestEditors::rowDeletedThroughMainWindow()
     QCOMPARE(GridRows(Form8->DBGrid1).size(), 4); // read before the delete
     Form8->Close();
     Form1->Button1->Click();
-    selectCell(Form1->DBGrid1, 3, 0);
+    SelectCell(Form1->DBGrid1, 3, 0);
     MessageDlgSetNextAnswer(mrYes);
     Form1->Button9->Click(); // film 4
     const QStringList before = shop_->rows("select * from filmek order by find");
     Form8->Show();
     QCOMPARE(GridRows(Form8->DBGrid1).size(), 4); // still listed
     QVERIFY(errors().isEmpty());
-    selectCell(Form8->DBGrid1, 3, 1);
-    type(Form8->DBGrid1, "Vuk visszater");
+    SelectCell(Form8->DBGrid1, 3, 1);
+    TypeIntoCell(Form8->DBGrid1, "Vuk visszater");
     Form8->DBNavigator1->BtnClick(nbPost);
     QCOMPARE(errors(), QStringList{"A sor időközben törlődött az adatbázisból; frissítse a táblát."});
     QCOMPARE(Form8->IBTable1->State(), db::TDataSetState::dsEdit);
@@ -572,8 +552,8 @@ void TestEditors::editStateSurvivesClosing()
     Form1->Button2->Click();
     QTimer::singleShot(0, [] {
         auto close = qScopeGuard([] { Form11->Close(); });
-        selectCell(Form11->DBGrid1, 1, 4);
-        type(Form11->DBGrid1, "Debrecen");
+        SelectCell(Form11->DBGrid1, 1, 4);
+        TypeIntoCell(Form11->DBGrid1, "Debrecen");
         QTest::keyClick(Form11->DBGrid1->Editor(), Qt::Key_Return);
     });
     Form1->Button8->Click();
@@ -595,10 +575,10 @@ void TestEditors::editStateSurvivesClosing()
 void TestEditors::exitDiscardsPendingKeepsPosted()
 {
     Form12->Show();
-    selectCell(Form12->DBGrid1, 0, 2);
-    type(Form12->DBGrid1, "36");
+    SelectCell(Form12->DBGrid1, 0, 2);
+    TypeIntoCell(Form12->DBGrid1, "36");
     QTest::keyClick(Form12->DBGrid1->Editor(), Qt::Key_Down); // posted
-    type(Form12->DBGrid1, "99");
+    TypeIntoCell(Form12->DBGrid1, "99");
     QTest::keyClick(Form12->DBGrid1->Editor(), Qt::Key_Return); // left in edit state
     Form12->Close();
     Form1->Button4->Click(); // Kilép

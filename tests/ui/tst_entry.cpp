@@ -59,15 +59,6 @@ void type(const Window& w, const QStringList& values)
         w.edits[i]->SetText(values.value(int(i)));
 }
 
-// Selects a row of a grid as a click would.
-void pick(TDBGrid* grid, int row)
-{
-    QAbstractItemModel* m = grid->model();
-    while (m->rowCount() <= row && m->canFetchMore({}))
-        m->fetchMore({});
-    grid->setCurrentIndex(m->index(row, 0));
-}
-
 } // namespace
 
 class TestEntry : public QObject {
@@ -438,9 +429,9 @@ void TestEntry::rentalDueTime()
     const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
     addThrough(w, [&] {
         QCOMPARE(Form9->Label6->Caption(), start);
-        pick(Form9->DBGrid1, 2);
-        pick(Form9->DBGrid2, 4);
-        pick(Form9->DBGrid3, priceRow);
+        SelectCell(Form9->DBGrid1, 2);
+        SelectCell(Form9->DBGrid2, 4);
+        SelectCell(Form9->DBGrid3, priceRow);
         w.felvesz->Click();
     });
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
@@ -467,7 +458,7 @@ void TestEntry::rentalListsReadAgain()
 {
     const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
     addThrough(w, [&] {
-        pick(Form9->DBGrid1, 2);
+        SelectCell(Form9->DBGrid1, 2);
         w.form->close();
     });
     // A customer registered during the run, through the customer window.

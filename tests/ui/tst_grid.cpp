@@ -106,10 +106,7 @@ void TestGrid::init()
 {
     shop_ = std::make_unique<TestShop>(TestShop::Empty);
     SeedFixedShop(*shop_);
-    shop_->exec({"create table sok (n integer, t varchar(20))"});
-    shop_->exec({QString("insert into sok select first %1 row_number() over () - 1, 'sor' from rdb$fields a, "
-                         "rdb$fields b")
-                     .arg(kRows)});
+    AddLongTable(*shop_, kRows);
     shop_->exec({"insert into filmek select first 600 100 + row_number() over (), 'Film', 2000, 1 from "
                  "rdb$fields a, rdb$fields b"});
     // The films view, and the new rental window's film list, list the long table.

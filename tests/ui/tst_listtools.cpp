@@ -153,10 +153,7 @@ void TestListTools::cleanup()
 // The long table of a shop for the cases that need many rows; the films view lists it.
 static void useLongFilmsView(const TestShop& shop, int rows)
 {
-    shop.exec({"create table sok (n integer, t varchar(20))"});
-    shop.exec({QString("insert into sok select first %1 row_number() over () - 1, 'sor' from rdb$fields a, "
-                       "rdb$fields b")
-                   .arg(rows)});
+    AddLongTable(shop, rows);
     shop.writeFile("sql-select/filmek.sql", "SELECT n, t FROM sok\r\nORDER BY n;\r\n");
     Form1->Button1->Click();
     QCoreApplication::processEvents();
