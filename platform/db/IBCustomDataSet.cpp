@@ -234,7 +234,6 @@ void TIBCustomDataSet::CheckRowsComplete() const
 
 bool TIBCustomDataSet::InternalFetch()
 {
-    CheckRowsComplete();
     if (!server_->cursor)
         return false;
     if (!server_->fetchStatus)
