@@ -442,27 +442,6 @@ TField* TDataSet::FieldByName(const QString& name) const
 }
 
 namespace {
-
-class CellTextMatch : public TTextMatch {
-public:
-    CellTextMatch(const TDataSet& ds, QString text) : ds_(ds), text_(std::move(text)) {}
-
-protected:
-    bool matches(int row, int column) const override { return ds_.CellText(row, column) == text_; }
-
-private:
-    const TDataSet& ds_;
-    QString text_;
-};
-
-} // namespace
-
-std::unique_ptr<TTextMatch> TDataSet::PrepareTextMatch(const QString& text) const
-{
-    return std::make_unique<CellTextMatch>(*this, text);
-}
-
-namespace {
 [[noreturn]] void cannotModify(const TDataSet& ds)
 {
     const QString prefix = ds.Name().isEmpty() ? QString() : ds.Name() + QStringLiteral(": ");
