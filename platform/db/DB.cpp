@@ -15,7 +15,7 @@ namespace db {
 
 QString TField::AsString() const
 {
-    dataSet_->CheckActiveForField();
+    dataSet_->CheckActive();
     const int row = dataSet_->RecNo();
     return row < 0 ? QString() : dataSet_->CellText(row, index_);
 }
@@ -215,8 +215,6 @@ void TDataSet::CheckActive() const
     if (!Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
-
-void TDataSet::CheckActiveForField() const { CheckActive(); }
 
 void TDataSet::SetFields(std::vector<ColumnInfo> columns)
 {

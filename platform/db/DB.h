@@ -210,7 +210,6 @@ protected:
     virtual void CheckRowsComplete() const {}
 
     friend class TField;
-    void CheckActiveForField() const;
     void SetFields(std::vector<ColumnInfo> columns);
     void SetState(TDataSetState state);
     void SetCurrent(int row) { current_ = row; }
