@@ -15,7 +15,7 @@ namespace db {
 
 QString TField::AsString() const
 {
-    dataSet_->CheckActiveForField();
+    dataSet_->CheckActive();
     const int row = dataSet_->RecNo();
     return row < 0 ? QString() : dataSet_->CellText(row, index_);
 }
@@ -215,8 +215,6 @@ void TDataSet::CheckActive() const
     if (!Active())
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
-
-void TDataSet::CheckActiveForField() const { CheckActive(); }
 
 void TDataSet::SetFields(std::vector<ColumnInfo> columns)
 {
@@ -439,27 +437,6 @@ TField* TDataSet::FieldByName(const QString& name) const
         return f;
     const QString prefix = name_.isEmpty() ? QString() : name_ + QStringLiteral(": ");
     throw EDatabaseError(QStringLiteral("%1Field '%2' not found").arg(prefix, name));
-}
-
-namespace {
-
-class CellTextMatch : public TTextMatch {
-public:
-    CellTextMatch(const TDataSet& ds, QString text) : ds_(ds), text_(std::move(text)) {}
-
-protected:
-    bool matches(int row, int column) const override { return ds_.CellText(row, column) == text_; }
-
-private:
-    const TDataSet& ds_;
-    QString text_;
-};
-
-} // namespace
-
-std::unique_ptr<TTextMatch> TDataSet::PrepareTextMatch(const QString& text) const
-{
-    return std::make_unique<CellTextMatch>(*this, text);
 }
 
 namespace {

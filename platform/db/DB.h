@@ -179,7 +179,7 @@ public:
     virtual QString CellText(int row, int column) const = 0;
     virtual bool CellIsNull(int row, int column) const = 0;
     // Compares field texts with `text`, as CellText(row, column) == text would.
-    virtual std::unique_ptr<TTextMatch> PrepareTextMatch(const QString& text) const;
+    virtual std::unique_ptr<TTextMatch> PrepareTextMatch(const QString& text) const = 0;
 
     // No notifications while disabled; enabling again tells the controls what changed meanwhile.
     void DisableControls() { ++disableCount_; }
@@ -210,7 +210,6 @@ protected:
     virtual void CheckRowsComplete() const {}
 
     friend class TField;
-    void CheckActiveForField() const;
     void SetFields(std::vector<ColumnInfo> columns);
     void SetState(TDataSetState state);
     void SetCurrent(int row) { current_ = row; }

@@ -8,6 +8,8 @@
 
 namespace db {
 
+namespace {
+
 QStringList FieldNames(const TDataSet& ds)
 {
     QStringList names;
@@ -23,6 +25,8 @@ QStringList RowTexts(const TDataSet& ds, int row)
         texts << ds.CellText(row, c);
     return texts;
 }
+
+} // namespace
 
 QString RowsText(const TDataSet& ds, const std::vector<int>& rows, QChar delimiter, QStringView lineEnd)
 {

@@ -9,9 +9,6 @@
 
 namespace db {
 
-QStringList FieldNames(const TDataSet& ds);
-QStringList RowTexts(const TDataSet& ds, int row);
-
 // The title line and the lines of the held `rows`, values joined by `delimiter` (rtl::DelimitedText),
 // each line ended by `lineEnd`.
 QString RowsText(const TDataSet& ds, const std::vector<int>& rows, QChar delimiter, QStringView lineEnd);

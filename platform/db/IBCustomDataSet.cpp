@@ -234,7 +234,6 @@ void TIBCustomDataSet::CheckRowsComplete() const
 
 bool TIBCustomDataSet::InternalFetch()
 {
-    CheckRowsComplete();
     if (!server_->cursor)
         return false;
     if (!server_->fetchStatus)
@@ -321,16 +320,12 @@ bool TIBCustomDataSet::CellIsNull(int row, int column) const
     return ColumnIsNull(columns_[size_t(column)], RowMessage(row));
 }
 
-namespace {
-
-class NativeTextMatch : public TTextMatch {
+class TIBCustomDataSet::NativeTextMatch : public TTextMatch {
 public:
-    NativeTextMatch(const TIBCustomDataSet& ds, const std::vector<ColumnInfo>& columns, const QString& text,
-                    std::function<const uint8_t*(int)> rowMessage)
-        : ds_(ds), text_(text), rowMessage_(std::move(rowMessage))
+    NativeTextMatch(const TIBCustomDataSet& ds, const QString& text) : ds_(ds), text_(text)
     {
-        columns_.reserve(columns.size());
-        for (const ColumnInfo& c : columns)
+        columns_.reserve(ds.columns_.size());
+        for (const ColumnInfo& c : ds.columns_)
             columns_.emplace_back(c, text);
     }
 
@@ -339,7 +334,7 @@ protected:
     {
         // A row's fields are compared one after another: its message is looked up once.
         if (row != row_) {
-            msg_ = rowMessage_(row);
+            msg_ = ds_.RowMessage(row);
             row_ = row;
         }
         return msg_ ? columns_[size_t(column)].Matches(msg_) : ds_.CellText(row, column) == text_;
@@ -348,18 +343,14 @@ protected:
 private:
     const TIBCustomDataSet& ds_;
     QString text_;
-    std::function<const uint8_t*(int)> rowMessage_;
     std::vector<ColumnTextMatch> columns_;
     mutable int row_ = -1;
     mutable const uint8_t* msg_ = nullptr;
 };
 
-} // namespace
-
 std::unique_ptr<TTextMatch> TIBCustomDataSet::PrepareTextMatch(const QString& text) const
 {
-    return std::make_unique<NativeTextMatch>(*this, columns_, text,
-                                             [this](int row) { return RowMessage(row); });
+    return std::make_unique<NativeTextMatch>(*this, text);
 }
 
 } // namespace db

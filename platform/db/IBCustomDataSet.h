@@ -93,6 +93,9 @@ private:
     friend class TIBDatabase;
     void closeWithLostConnection();
 
+    // PrepareTextMatch's comparison (IBCustomDataSet.cpp).
+    class NativeTextMatch;
+
     // The statement on the server and its open cursor (IBCustomDataSet.cpp).
     struct ServerStatement;
     std::unique_ptr<ServerStatement> server_;

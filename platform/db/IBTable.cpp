@@ -157,11 +157,10 @@ void TIBTable::readCatalogue()
     std::sort(key.begin(), key.end());
     for (const auto& k : key)
         t.primaryKey << k.second;
-    t.known = !rows.empty();
-    t.plainTable = t.known && rows.front()[5] == QLatin1String("1");
+    t.plainTable = !rows.empty() && rows.front()[5] == QLatin1String("1");
     table_ = t;
     // A table the catalogue does not have yet may be made by another connection meanwhile.
-    if (t.known)
+    if (!rows.empty())
         tables[relation] = t;
 }
 

@@ -4,6 +4,35 @@
 
 namespace db {
 
+qsizetype SkipCommentOrQuoted(const QString& sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    if (i >= n)
+        return i;
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        qsizetype j = i + 1;
+        while (j < n) {
+            if (sql[j] == c && j + 1 < n && sql[j + 1] == c)
+                j += 2;
+            else if (sql[j++] == c)
+                break;
+        }
+        return j;
+    }
+    if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+        qsizetype j = i;
+        while (j < n && sql[j] != QLatin1Char('\n') && sql[j] != QLatin1Char('\r'))
+            ++j;
+        return j;
+    }
+    if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+        const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+        return close < 0 ? n : close + 2;
+    }
+    return i;
+}
+
 ParsedStatement ParseParams(const QString& sql)
 {
     ParsedStatement out;
@@ -11,33 +40,9 @@ ParsedStatement ParseParams(const QString& sql)
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A literal runs to its closing quote; a doubled quote stays inside.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            out.text += sql.mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            qsizetype j = i;
-            while (j < n && sql[j] != QLatin1Char('\n') && sql[j] != QLatin1Char('\r'))
-                ++j;
-            out.text += sql.mid(i, j - i);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out.text += sql.mid(i, j - i);
-            i = j;
+        if (const qsizetype end = SkipCommentOrQuoted(sql, i); end > i) {
+            out.text += QStringView(sql).mid(i, end - i);
+            i = end;
         } else if (c == QLatin1Char(':') && i + 1 < n &&
                    (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             qsizetype j = i + 1;

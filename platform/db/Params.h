@@ -35,6 +35,12 @@ struct ParsedStatement {
 // Finds the :name markers outside '…' and "…" literals, -- and /* */ comments.
 ParsedStatement ParseParams(const QString& sql);
 
+// Where the comment or quoted text that starts at `i` of a statement text ends: a -- comment at
+// its line's end, a /* */ comment after its */, a '…' or "…" after its closing quote (a doubled
+// quote inside stands for itself); what is left open runs to the end of the text. `i` when none
+// starts there.
+qsizetype SkipCommentOrQuoted(const QString& sql, qsizetype i);
+
 class TParams {
 public:
     int Count() const { return int(params_.size()); }

@@ -1,5 +1,7 @@
 #include "SortedStatement.h"
 
+#include "Params.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -27,21 +29,10 @@ std::vector<Token> tokenize(const QString& s)
         const QChar c = s[i];
         if (c.isSpace()) {
             ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\r') && s[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype start = i++;
-            while (i < n) {
-                if (s[i] == c && i + 1 < n && s[i + 1] == c)
-                    i += 2;
-                else if (s[i++] == c)
-                    break;
-            }
-            tokens.push_back({Token::Literal, start, i, depth});
+        } else if (const qsizetype end = SkipCommentOrQuoted(s, i); end > i) {
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+                tokens.push_back({Token::Literal, i, end, depth});
+            i = end;
         } else if (wordChar(c)) {
             const qsizetype start = i;
             while (i < n && wordChar(s[i]))

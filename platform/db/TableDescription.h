@@ -14,7 +14,6 @@ struct TableDescription {
         bool required = false; // NOT NULL without a default
         bool computed = false;
     };
-    bool known = false;      // the catalogue has the table
     bool plainTable = false; // not a view, a system or a temporary table
     std::vector<Column> columns;
     QStringList primaryKey; // in key order

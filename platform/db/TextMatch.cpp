@@ -136,7 +136,7 @@ void ColumnTextMatch::prepareString()
         if (hasText(value.constData(), size_t(value.size())))
             candidates_.push_back(value);
     }
-    kind_ = candidates_.empty() ? Kind::Never : varying ? Kind::Varying : Kind::Fixed;
+    kind_ = candidates_.empty() ? Kind::Never : Kind::Bytes;
 }
 
 void ColumnTextMatch::prepareScaled()
@@ -280,8 +280,7 @@ bool ColumnTextMatch::matchesValue(const uint8_t* p, const uint8_t* msg) const
         return true;
     case Kind::Text:
         return FieldText(column_, msg) == text_;
-    case Kind::Fixed:
-    case Kind::Varying:
+    case Kind::Bytes:
         return std::any_of(candidates_.begin(), candidates_.end(), [p](const QByteArray& c) {
             return std::memcmp(p, c.constData(), size_t(c.size())) == 0;
         });

@@ -28,8 +28,7 @@ private:
         Never,
         Always,
         Text,
-        Fixed,
-        Varying,
+        Bytes,
         Int16,
         Int32,
         Int64,
@@ -53,7 +52,7 @@ private:
     QString text_;
     bool matchesNull_;
     Kind kind_ = Kind::Never;
-    std::vector<QByteArray> candidates_; // Fixed, Varying: the byte strings with this text
+    std::vector<QByteArray> candidates_; // Bytes: the values with this text, as the message holds them
     int64_t integer_ = 0;                // Int16/32/64; Boolean (0 or 1)
     double low_ = 0, high_ = 0;          // Float, Double: the values with this text
     int32_t date_ = 0;                   // Timestamp, Date

@@ -59,6 +59,7 @@ private slots:
     void refreshPostsOrDropsTheEdit();
     void tableWithoutPrimaryKey();
     void rowWithoutKeyChangedElsewhere();
+    void rowWithoutKeyHoldingAFullText();
     void programsOwnSchemaChangeIsSeen();
     void readOnlyTables_data();
     void readOnlyTables();
@@ -536,6 +537,23 @@ void TestIBTable::rowWithoutKeyChangedElsewhere()
     t->Fields(0)->SetAsString("c");
     t->Post();
     QCOMPARE(database_->rows("select txt, n from notes order by txt"), QStringList({"a|1", "c|5"}));
+}
+
+void TestIBTable::rowWithoutKeyHoldingAFullText()
+{
+    // TXT filled to the last byte of its room: the row is still found by every value as read.
+    const QString full = QString::fromUtf8("\xF0\x9F\x8E\xAC").repeated(20);
+    TIBTable* t = open("NOTES");
+    t->Append();
+    t->Fields(0)->SetAsString(full);
+    t->Fields(1)->SetAsString("1");
+    t->Post();
+    t->Edit();
+    t->Fields(1)->SetAsString("2");
+    t->Post();
+    QCOMPARE(database_->rows("select txt, n from notes"), QStringList({full + "|2"}));
+    t->Delete();
+    QCOMPARE(database_->rows("select txt, n from notes"), QStringList());
 }
 
 void TestIBTable::programsOwnSchemaChangeIsSeen()
