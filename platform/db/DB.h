@@ -138,6 +138,8 @@ public:
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     void SetActive(bool active) { active ? Open() : Close(); }
     TDataSetState State() const { return state_; }
+    // The current row is being edited or inserted.
+    bool Editing() const { return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert; }
 
     // Navigation. Eof is true after a move past the last row, Bof after a move before the first
     // (both on an empty data set). Rows are fetched as a move needs them. Fetching many rows is

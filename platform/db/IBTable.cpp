@@ -122,11 +122,6 @@ void TIBTable::SetTableName(const QString& name)
     tableName_ = name.trimmed();
 }
 
-bool TIBTable::editing() const
-{
-    return State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert;
-}
-
 // ---- opening and reading
 
 void TIBTable::readCatalogue()
@@ -393,7 +388,7 @@ void TIBTable::Edit()
     CheckActive();
     if (!CanModify())
         return TDataSet::Edit();
-    if (editing())
+    if (Editing())
         return;
     if (RecNo() < 0)
         return Insert();
@@ -443,7 +438,7 @@ void TIBTable::SetCellText(int column, const QString& text, bool isNull)
 {
     CheckActive();
     const QString prefix = Name().isEmpty() ? QString() : Name() + QStringLiteral(": ");
-    if (!editing())
+    if (!Editing())
         throw EDatabaseError(prefix + QStringLiteral("Dataset not in edit or insert mode"));
     TField* field = Fields(column);
     if (field->ReadOnly())
@@ -537,7 +532,7 @@ bool TIBTable::connectionUsable()
 
 QString TIBTable::PendingRowLost() const
 {
-    if (!editing() || !modified_)
+    if (!Editing() || !modified_)
         return {};
     return QStringLiteral("A(z) %1 táblában szerkesztett, el nem mentett sor elveszett, mert megszakadt a "
                           "kapcsolat az adatbázissal. Kérem, vigye be újra.")
@@ -577,7 +572,7 @@ int TIBTable::storeRow(const std::vector<uint8_t>& row, int slot)
 void TIBTable::Post()
 {
     CheckActive();
-    if (!editing())
+    if (!Editing())
         return;
     UpdateRecord();
     for (int c = 0; c < FieldCount(); ++c) {
@@ -617,7 +612,7 @@ void TIBTable::Post()
 
 void TIBTable::Cancel()
 {
-    if (!editing())
+    if (!Editing())
         return;
     const int row = editRow_;
     const bool inserting = State() == TDataSetState::dsInsert;
@@ -634,7 +629,7 @@ void TIBTable::Cancel()
 
 int TIBTable::checkBrowseMode()
 {
-    if (!editing())
+    if (!Editing())
         return -1;
     UpdateRecord();
     if (modified_) {

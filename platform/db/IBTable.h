@@ -82,7 +82,6 @@ private:
         bool null = true;
     };
 
-    bool editing() const;
     // Posts a changed row or drops an unchanged one; returns the position of a dropped new row
     // (-1 when none was dropped).
     int checkBrowseMode();

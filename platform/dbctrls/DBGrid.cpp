@@ -414,7 +414,7 @@ bool TDBGrid::writable() const
 bool TDBGrid::editingRow() const
 {
     db::TDataSet* ds = DataSet();
-    return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
+    return ds && ds->Editing();
 }
 
 QLineEdit* TDBGrid::Editor() const

@@ -203,7 +203,7 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const
     const bool atStart = row <= 0;
     const bool atEnd = row < 0 || ds->Eof() || (ds->AllFetched() && row >= ds->RecordCount() - 1);
     const bool writable = ds->CanModify();
-    const bool editing = ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert;
+    const bool editing = ds->Editing();
     switch (button) {
     case nbFirst:
     case nbPrior: return !atStart;
