@@ -39,10 +39,12 @@ export HOME=$work/user
 export FIREBIRD_LOCK=$work/lock
 mkdir "$HOME" "$FIREBIRD_LOCK"
 
-# A display of the test's own, at a number other sessions are unlikely to use.
+# A display of the test's own, at a number other sessions are unlikely to use. -noreset: an X
+# server resets itself whenever its last client leaves, and a program started while it does (on a
+# busy machine, after the previous one was stopped) cannot connect.
 for n in $(shuf -i 200-899 -n 20); do
     [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 300); do
         kill -0 "$xvfb" 2>/dev/null || break
