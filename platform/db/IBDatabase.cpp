@@ -2,7 +2,9 @@
 
 #include "Engine.h"
 #include "IBCustomDataSet.h"
+#include "rtl/EndRequest.h"
 
+#include <QScopeGuard>
 #include <ibase.h>
 
 namespace db {
@@ -79,12 +81,20 @@ void TIBDatabase::Open()
         dropLostConnection();
     if (Connected())
         return;
+    // Ending must not wait for a server that may not answer.
+    if (rtl::EndRequested())
+        throw EDatabaseError(QStringLiteral("A program leáll: nem kapcsolódik újra az adatbázishoz."));
     Status st;
     const QByteArray dpb = buildDpb(false, 0);
     const QByteArray name = DatabaseName.toUtf8();
+    engine_->watch = WatchedConnection::ForAttach(DatabaseName, WaitLimit);
+    auto unwatch = qScopeGuard([this] { engine_->watch.reset(); });
     engine_->handle.reset(
         Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
                                    reinterpret_cast<const unsigned char*>(dpb.constData())));
+    if (engine_->watch)
+        engine_->watch->Attached(engine_->handle.get());
+    unwatch.dismiss();
 }
 
 void TIBDatabase::CreateDatabase(int pageSize)
@@ -121,6 +131,7 @@ void TIBDatabase::dropLostConnection()
         t->engine_->handle.reset();
     engine_->DropKept();
     engine_->handle.reset();
+    engine_->watch.reset();
     lost_ = false;
     if (!lostRows.isEmpty())
         rtl::ReportError(EDatabaseError(lostRows.join(QLatin1Char('\n'))));
@@ -130,12 +141,18 @@ void TIBDatabase::Close()
 {
     if (!Connected())
         return;
+    if (engine_->watch)
+        engine_->watch->Closing();
     closeDataSets();
     for (TIBTransaction* t : std::vector<TIBTransaction*>(transactions_))
         t->EndForced();
     engine_->DropKept();
     lost_ = false;
     Ref<IAttachment> attachment(engine_->handle.release());
+    // Watching until the detach is over; a connection the watchdog has cut is only let go.
+    const std::unique_ptr<WatchedConnection> watch = std::move(engine_->watch);
+    if (watch && watch->Cut())
+        return;
     try {
         Status st;
         attachment->detach(&st);
