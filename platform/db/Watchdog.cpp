@@ -77,25 +77,8 @@ int serverPort(const QString& name)
     return 3050;
 }
 
-// The sockets this process has open, by inode.
-std::set<ino_t> openSockets()
-{
-    std::set<ino_t> sockets;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return sockets;
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat st {};
-        if (entry->d_name[0] != '.' && ::fstat(std::atoi(entry->d_name), &st) == 0 && S_ISSOCK(st.st_mode))
-            sockets.insert(st.st_ino);
-    }
-    ::closedir(dir);
-    return sockets;
-}
-
-// Shuts down the TCP sockets opened since `before` that lead to `port`: the ones an attach under
-// way has opened to its server. The blocked call returns at once; the client closes the socket.
-void shutDownNewSockets(const std::set<ino_t>& before, int port)
+// Calls `f(fd, inode)` for each socket this process has open.
+template <class F> void forEachSocket(F f)
 {
     DIR* dir = ::opendir("/proc/self/fd");
     if (!dir)
@@ -103,23 +86,38 @@ void shutDownNewSockets(const std::set<ino_t>& before, int port)
     while (const dirent* entry = ::readdir(dir)) {
         const int fd = std::atoi(entry->d_name);
         struct stat st {};
-        if (entry->d_name[0] == '.' || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode) ||
-            before.count(st.st_ino))
-            continue;
+        if (entry->d_name[0] != '.' && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode))
+            f(fd, st.st_ino);
+    }
+    ::closedir(dir);
+}
+
+std::set<ino_t> openSockets()
+{
+    std::set<ino_t> sockets;
+    forEachSocket([&](int, ino_t inode) { sockets.insert(inode); });
+    return sockets;
+}
+
+// Shuts down the TCP sockets opened since `before` that lead to `port`: the one an attach under
+// way has opened to its server. The blocked call returns at once; the client closes the socket.
+void shutDownNewSockets(const std::set<ino_t>& before, int port)
+{
+    forEachSocket([&](int fd, ino_t inode) {
         int protocol = 0;
         socklen_t length = sizeof protocol;
         sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) != 0 || protocol != IPPROTO_TCP ||
+        if (before.count(inode) || ::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) != 0 ||
+            protocol != IPPROTO_TCP ||
             ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
-            continue;
+            return;
         const int peerPort = peer.ss_family == AF_INET6
                                  ? ntohs(reinterpret_cast<sockaddr_in6&>(peer).sin6_port)
                                  : ntohs(reinterpret_cast<sockaddr_in&>(peer).sin_port);
         if (peerPort == port)
             ::shutdown(fd, SHUT_RDWR);
-    }
-    ::closedir(dir);
+    });
 }
 
 } // namespace
