@@ -141,6 +141,10 @@ void TIBDatabase::Close()
 {
     if (!Connected())
         return;
+    // Known to be gone: there is nothing to commit on it (every write was committed as it was
+    // made) and nothing more to say to the server.
+    if (lost_)
+        return dropLostConnection();
     if (engine_->watch)
         engine_->watch->Closing();
     closeDataSets();

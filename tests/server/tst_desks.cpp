@@ -227,9 +227,11 @@ void TestDesks::silentServerGivesUp_data()
     QTest::newRow("returning a rental") << "returning a rental" << 2 << "2 másodperc alatt sem válaszolt";
     // The connection the silence cut is made anew by the next action, through the silence.
     QTest::newRow("connecting anew") << "connecting anew" << 2 << "2 másodperc alatt sem válaszolt";
-    // Closing gives the server a few seconds, whatever the limit.
+    // Closing gives the server a few seconds, whatever the limit; a connection already cut is
+    // only let go.
     QTest::newRow("Kilép") << "Kilép" << 600
                            << "Kilépéskor az adatbázis-szerver 5 másodperc alatt sem válaszolt";
+    QTest::newRow("Kilép after a cut") << "Kilép after a cut" << 2 << "2 másodperc alatt sem válaszolt";
 }
 
 void TestDesks::silentServerGivesUp()
@@ -251,7 +253,9 @@ void TestDesks::silentServerGivesUp()
         if (action == "returning a rental") {
             SelectCell(Form1->DBGrid1, out);
             Form1->Button14->Click();
-        } else if (action == "Kilép") {
+        } else if (action.startsWith("Kilép")) {
+            if (action == "Kilép after a cut")
+                Form1->Button3->Click();
             Form1->Button4->Click();
         } else {
             Form1->Button3->Click();
@@ -268,7 +272,7 @@ void TestDesks::silentServerGivesUp()
     QVERIFY(forwarder.heldFromClients() > 0);
     QCOMPARE(desk.errors.size(), 1);
     QVERIFY2(desk.errors.first().contains(said), qPrintable(desk.errors.first()));
-    if (action == "Kilép") {
+    if (action.startsWith("Kilép")) {
         QVERIFY(forms::Application->Terminated()); // and the program ends
         return;
     }
