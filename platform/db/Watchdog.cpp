@@ -47,36 +47,6 @@ std::shared_ptr<ThreadWaits> ownWaits()
     return waits;
 }
 
-// The TCP port a database name reaches its server on; 0 when it names a local file. Firebird reads
-// "host:path", "host/port:path" (a port or a service name) and "inet://host:port/path" (inet4 and
-// inet6 too); without a port it uses its service gds_db, 3050.
-int serverPort(const QString& name)
-{
-    static const QRegularExpression url(QStringLiteral(R"(^inet[46]?://(\[[^\]]*\]|[^/:]*)(?::([^/]*))?/)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QString service;
-    if (const QRegularExpressionMatch m = url.match(name); m.hasMatch()) {
-        service = m.captured(2);
-    } else {
-        const qsizetype colon = name.indexOf(
-            QLatin1Char(':'), name.startsWith(QLatin1Char('[')) ? name.indexOf(QLatin1Char(']')) : 0);
-        if (colon <= 0 || name.startsWith(QLatin1Char('/')))
-            return 0;
-        const QString node = name.left(colon);
-        const qsizetype slash = node.lastIndexOf(QLatin1Char('/'));
-        if (slash >= 0)
-            service = node.mid(slash + 1);
-    }
-    bool number = false;
-    const int port = service.toInt(&number);
-    if (number)
-        return port;
-    const QByteArray serviceName = service.isEmpty() ? QByteArrayLiteral("gds_db") : service.toLocal8Bit();
-    if (const servent* known = ::getservbyname(serviceName.constData(), "tcp"))
-        return ntohs(uint16_t(known->s_port));
-    return 3050;
-}
-
 // Calls `f(fd, inode)` for each socket this process has open.
 template <class F> void forEachSocket(F f)
 {
@@ -242,9 +212,36 @@ private:
 
 } // namespace
 
+int ServerPort(const QString& name)
+{
+    static const QRegularExpression url(QStringLiteral(R"(^inet[46]?://(\[[^\]]*\]|[^/:]*)(?::([^/]*))?/)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString service;
+    if (const QRegularExpressionMatch m = url.match(name); m.hasMatch()) {
+        service = m.captured(2);
+    } else {
+        const qsizetype colon = name.indexOf(
+            QLatin1Char(':'), name.startsWith(QLatin1Char('[')) ? name.indexOf(QLatin1Char(']')) : 0);
+        if (colon <= 0 || name.startsWith(QLatin1Char('/')))
+            return 0;
+        const QString node = name.left(colon);
+        const qsizetype slash = node.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0)
+            service = node.mid(slash + 1);
+    }
+    bool number = false;
+    const int port = service.toInt(&number);
+    if (number)
+        return port;
+    const QByteArray serviceName = service.isEmpty() ? QByteArrayLiteral("gds_db") : service.toLocal8Bit();
+    if (const servent* known = ::getservbyname(serviceName.constData(), "tcp"))
+        return ntohs(uint16_t(known->s_port));
+    return 3050;
+}
+
 std::unique_ptr<WatchedConnection> WatchedConnection::ForAttach(const QString& databaseName, seconds limit)
 {
-    const int port = limit.count() > 0 ? serverPort(databaseName) : 0;
+    const int port = limit.count() > 0 ? ServerPort(databaseName) : 0;
     if (port == 0)
         return nullptr;
     auto state = std::make_unique<State>();

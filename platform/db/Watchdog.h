@@ -62,6 +62,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The TCP port a database name reaches its server on; 0 when it names a local file (the embedded
+// engine's). Firebird reads "host:path", "host/port:path" (a port or a service name) and
+// "inet://host:port/path" (inet4 and inet6 too); without a port it uses its service gds_db, 3050.
+int ServerPort(const QString& databaseName);
+
 // The calling thread's calls into the client, each from its start to its end (Status).
 void WaitBegins() noexcept;
 void WaitEnds() noexcept;
