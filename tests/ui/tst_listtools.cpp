@@ -7,12 +7,12 @@
 #include "Unit8.h"
 #include "Unit9.h"
 #include "dbctrls/ListPrintout.h"
+#include "forms/PageView.h"
 #include "forms/Printing.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 
 using namespace forms;
@@ -91,7 +91,7 @@ void withPreview(const std::function<void()>& open, const std::function<void(TPr
         auto* preview = qobject_cast<TPrintPreview*>(QApplication::activeModalWidget());
         QVERIFY(preview);
         seen = true;
-        QTRY_VERIFY(preview->Preview()->pageCount() > 0);
+        QTRY_VERIFY(preview->Preview()->PageCount() > 0);
         inPreview(preview);
         preview->reject();
     });
@@ -540,7 +540,7 @@ void TestListTools::printList()
     const QString path = shop_->path("lista.pdf");
     withPreview([] { Form1->Listanyomtatsa1->Click(); },
                 [&](TPrintPreview* preview) {
-                    QCOMPARE(preview->Preview()->pageCount(), 1);
+                    QCOMPARE(preview->Preview()->PageCount(), 1);
                     QVERIFY(preview->windowTitle().contains("Kölcsönzések"));
                     preview->SavePdfAs(path);
                 });
@@ -558,7 +558,7 @@ void TestListTools::printLongList()
 {
     useLongFilmsView(*shop_, 3000);
     const QString path = shop_->path("hosszu.pdf");
-    const TListPrintout printout(*DataModule3->IBQuery1, "Filmek", rtl::DateTimeToStr(rtl::Now()));
+    TListPrintout printout(*DataModule3->IBQuery1, "Filmek", rtl::DateTimeToStr(rtl::Now()));
     QCOMPARE(shared()->RecordCount(), 3000);
     QCOMPARE(shared()->RecNo(), 0);
     SavePdf(printout, path);
@@ -586,7 +586,7 @@ void TestListTools::rentalSlip()
     const QString path = shop_->path("bizonylat.pdf");
     withPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); },
                 [&](TPrintPreview* preview) {
-                    QCOMPARE(preview->Preview()->pageCount(), 1);
+                    QCOMPARE(preview->Preview()->PageCount(), 1);
                     preview->SavePdfAs(path);
                 });
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
