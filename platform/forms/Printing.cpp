@@ -154,6 +154,8 @@ TPrintPreview::~TPrintPreview() = default;
 
 void TPrintPreview::showPages()
 {
+    // The printer prints what the preview shows, until its dialog chooses another paper.
+    printer_->setPageLayout(paper_);
     preview_->SetPages(paper_, printout_.Paginate(printArea(paper_)),
                        [this](QPainter& painter, int page) { printout_.PrintPage(painter, page); });
 }
@@ -165,7 +167,6 @@ void TPrintPreview::showPage()
 
 void TPrintPreview::printOnPrinter()
 {
-    printer_->setPageLayout(paper_);
     QPrintDialog dialog(printer_.get(), this);
     dialog.setMinMax(1, preview_->PageCount());
     int result;

@@ -40,12 +40,11 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Looked up anew at every writing: a file once protected may have been replaced since, and the
+// number of one deleted may now be another file's.
 struct ProtectedPath {
     QString path;
     QString role;
-    // The file as it was when protected: the database stays the one open, whatever its name says now.
-    bool known = false;
-    struct stat st {};
 };
 
 std::vector<ProtectedPath>& protectedPaths()
@@ -61,8 +60,6 @@ QString protectionOf(const QString& targetPath, const struct stat& target)
         return name == targetPath ? p.role : QStringLiteral("%1: „%2”").arg(p.role, name);
     };
     for (const ProtectedPath& p : protectedPaths()) {
-        if (p.known && !S_ISDIR(p.st.st_mode) && sameFile(p.st, target))
-            return described(p, p.path);
         struct stat now;
         if (!statOf(p.path, now))
             continue;
@@ -164,8 +161,7 @@ qint64 TCheckedFile::writeData(const char* data, qint64 len)
 
 void ProtectFromWriters(const QString& path, const QString& role)
 {
-    ProtectedPath entry{ExpandFileName(path), role};
-    entry.known = statOf(entry.path, entry.st);
+    const ProtectedPath entry{ExpandFileName(path), role};
     for (ProtectedPath& p : protectedPaths())
         if (p.path == entry.path)
             return void(p = entry);
