@@ -177,25 +177,47 @@ struct BareConnection {
     Ref<Firebird::ITransaction> transaction;
 };
 
+// The rentals view's statement prepared on a connection of its own, with one message to fetch into.
+struct BareRentals : BareConnection {
+    explicit BareRentals(int rentals) : BareConnection(rentals)
+    {
+        const QByteArray sql = rentalsQuery();
+        statement.reset(att()->prepare(&st, tra(), unsigned(sql.size()), sql.constData(), 1,
+                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        meta.reset(statement->getOutputMetadata(&st));
+        msg.resize(meta->getMessageLength(&st));
+    }
+    Ref<Firebird::IResultSet> Open()
+    {
+        return Ref<Firebird::IResultSet>(statement->openCursor(&st, tra(), nullptr, nullptr, meta.get(), 0));
+    }
+    bool Next(Firebird::IResultSet* rs)
+    {
+        return rs->fetchNext(&st, msg.data()) == Firebird::IStatus::RESULT_OK;
+    }
+    void Close(Ref<Firebird::IResultSet>& rs)
+    {
+        rs->close(&st);
+        rs.release();
+    }
+
+    Ref<Firebird::IStatement> statement;
+    Ref<Firebird::IMessageMetadata> meta;
+    std::vector<uint8_t> msg;
+};
+
 // The anchor: one prepared statement; each time a cursor opened and fetched with fetchNext into
 // one message, nothing else.
 void BM_BareFetch(benchmark::State& state)
 {
-    const QByteArray sql = rentalsQuery();
-    BareConnection c(int(state.range(0)));
-    Status& st = c.st;
-    Ref<Firebird::IStatement> stmt(c.att()->prepare(&st, c.tra(), unsigned(sql.size()), sql.constData(), 1,
-                                                    Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
-    std::vector<uint8_t> msg(meta->getMessageLength(&st));
+    BareRentals bare(int(state.range(0)));
     long long rows = 0;
     for (auto _ : state) {
-        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, c.tra(), nullptr, nullptr, meta.get(), 0));
+        Ref<Firebird::IResultSet> rs = bare.Open();
         rows = 0;
-        while (rs->fetchNext(&st, msg.data()) == Firebird::IStatus::RESULT_OK)
+        while (bare.Next(rs.get()))
             ++rows;
-        rs->close(&st);
-        rs.release();
+        bare.Close(rs);
     }
     state.counters["rows"] = double(rows);
 }
@@ -268,14 +290,8 @@ void BM_SavePdf(benchmark::State& state)
 // page, with the fonts of the printout.
 void BM_BarePdf(benchmark::State& state)
 {
-    const QByteArray sql = rentalsQuery();
-    BareConnection c(int(state.range(0)));
-    Status& st = c.st;
-    Ref<Firebird::IStatement> stmt(c.att()->prepare(&st, c.tra(), unsigned(sql.size()), sql.constData(), 1,
-                                                    Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
-    std::vector<uint8_t> msg(meta->getMessageLength(&st));
-    std::vector<ColumnInfo> columns = DescribeColumns(meta.get());
+    BareRentals bare(int(state.range(0)));
+    const std::vector<ColumnInfo> columns = DescribeColumns(bare.meta.get());
     for (auto _ : state) {
         QFile file(pdfPath());
         file.open(QIODevice::WriteOnly);
@@ -283,61 +299,18 @@ void BM_BarePdf(benchmark::State& state)
         pdf.setResolution(forms::kPrintUnitsPerInch);
         QPainter painter(&pdf);
         painter.setFont(forms::PrintFont(9));
-        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, c.tra(), nullptr, nullptr, meta.get(), 0));
-        int row = 0;
-        while (rs->fetchNext(&st, msg.data()) == Firebird::IStatus::RESULT_OK) {
+        Ref<Firebird::IResultSet> rs = bare.Open();
+        for (int row = 0; bare.Next(rs.get()); ++row) {
             if (row > 0 && row % 50 == 0)
                 pdf.newPage();
             for (size_t col = 0; col < columns.size(); ++col)
                 painter.drawText(QPointF(col * 1500.0, (row % 50) * 230.0 + 500),
-                                 FieldText(columns[col], msg.data()));
-            ++row;
+                                 FieldText(columns[col], bare.msg.data()));
         }
-        rs->close(&st);
-        rs.release();
+        bare.Close(rs);
         painter.end();
     }
     QFile::remove(pdfPath());
-}
-
-// A fresh rentals view, then a click on the title of `column` and the first screen of its rows.
-void sortRentals(benchmark::State& state, int column)
-{
-    Program program(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        program.showRentals();
-        state.ResumeTiming();
-        Form1->DBGrid1TitleClick(column);
-        QCoreApplication::processEvents();
-    }
-    state.counters["rows_held"] = program.query().RecordCount();
-    if (Form1->DBGrid1->SortMarkerColumn() != column || program.query().AllFetched())
-        state.SkipWithError("not sorted, or not lazy");
-}
-
-void BM_SortByDate(benchmark::State& state) { sortRentals(state, 4); }
-
-void BM_SortByKey(benchmark::State& state) { sortRentals(state, 0); }
-
-// The server's own sort: the statement prepared, its cursor opened and its first row fetched.
-void BM_ServerOrderBy(benchmark::State& state)
-{
-    const QByteArray sql(
-        "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva FROM kolcsonzes ORDER BY kdatum");
-    BareConnection c(int(state.range(0)));
-    Status& st = c.st;
-    for (auto _ : state) {
-        Ref<Firebird::IStatement> stmt(c.att()->prepare(&st, c.tra(), unsigned(sql.size()), sql.constData(),
-                                                        1, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-        Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
-        std::vector<uint8_t> msg(meta->getMessageLength(&st));
-        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, c.tra(), nullptr, nullptr, meta.get(), 0));
-        if (rs->fetchNext(&st, msg.data()) != Firebird::IStatus::RESULT_OK)
-            state.SkipWithError("no row");
-        rs->close(&st);
-        rs.release();
-    }
 }
 
 // Prints each claim's ratio to its anchor after the usual table.

@@ -6,8 +6,6 @@
 
 #include "ProgramFixture.h"
 #include "SmallDisk.h"
-#include "forms/PageView.h"
-#include "forms/Printing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,21 +46,6 @@ void trigger(QWidget* window, const QString& caption)
     QFAIL(qPrintable("no action " + caption));
 }
 
-// Runs `open`, which shows a print preview, and `inPreview` while the preview is up.
-void withPreview(const std::function<void()>& open, const std::function<void(TPrintPreview*)>& inPreview)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<TPrintPreview*>(QApplication::activeModalWidget());
-        QVERIFY(preview);
-        seen = true;
-        inPreview(preview);
-        preview->reject();
-    });
-    open();
-    QVERIFY(seen);
-}
-
 // The ways a list or a slip is written.
 enum class Writer { Csv, ListPdf, SlipPdf, PrintedToFile };
 
@@ -88,21 +71,13 @@ void write(Writer writer, const QString& path, const std::function<void(TPrintPr
         break;
     case Writer::ListPdf:
     case Writer::PrintedToFile:
-        withPreview([] { Form1->Listanyomtatsa1->Click(); }, inThePreview);
+        WithPreview([] { Form1->Listanyomtatsa1->Click(); }, inThePreview);
         break;
     case Writer::SlipPdf:
         Form1->Button3->Click();
-        withPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); }, inThePreview);
+        WithPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); }, inThePreview);
         break;
     }
-}
-
-// The films view lists a long table: a CSV of some 30 KB, a PDF of 60 pages.
-void useLongFilmsView(const TestShop& shop, int rows)
-{
-    AddLongTable(shop, rows);
-    shop.writeFile("sql-select/filmek.sql", "SELECT n, t FROM sok\r\nORDER BY n;\r\n");
-    Form1->Button1->Click();
 }
 
 } // namespace
@@ -177,7 +152,7 @@ void TestFiles::fullDisk()
     SmallDisk disk(2 * 1024 * 1024);
     if (!disk.Ready())
         QSKIP(qPrintable(disk.Why()));
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     const QString path = disk.Path(writer == Writer::Csv ? "lista.csv" : "lista.pdf");
     const QByteArray old = "a file the clerk keeps\r\n";
     if (replacing) {
@@ -345,7 +320,7 @@ void TestFiles::printoutGivenUp_data()
 void TestFiles::printoutGivenUp()
 {
     QFETCH(QString, when);
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     SelectCell(Form1->DBGrid1, 7);
     const QString path = shop_->path("lista.pdf");
     shop_->writeFile("lista.pdf", "régi");
