@@ -313,6 +313,46 @@ void BM_BarePdf(benchmark::State& state)
     QFile::remove(pdfPath());
 }
 
+// A fresh rentals view, then a click on the title of `column` and the first screen of its rows.
+void sortRentals(benchmark::State& state, int column)
+{
+    Program program(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.showRentals();
+        state.ResumeTiming();
+        Form1->DBGrid1TitleClick(column);
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows_held"] = program.query().RecordCount();
+    if (Form1->DBGrid1->SortMarkerColumn() != column || program.query().AllFetched())
+        state.SkipWithError("not sorted, or not lazy");
+}
+
+void BM_SortByDate(benchmark::State& state) { sortRentals(state, 4); }
+
+void BM_SortByKey(benchmark::State& state) { sortRentals(state, 0); }
+
+// The server's own sort: the statement prepared, its cursor opened and its first row fetched.
+void BM_ServerOrderBy(benchmark::State& state)
+{
+    const QByteArray sql(
+        "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva FROM kolcsonzes ORDER BY kdatum");
+    BareConnection c(int(state.range(0)));
+    Status& st = c.st;
+    for (auto _ : state) {
+        Ref<Firebird::IStatement> stmt(c.att()->prepare(&st, c.tra(), unsigned(sql.size()), sql.constData(),
+                                                        1, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        Ref<Firebird::IMessageMetadata> meta(stmt->getOutputMetadata(&st));
+        std::vector<uint8_t> msg(meta->getMessageLength(&st));
+        Ref<Firebird::IResultSet> rs(stmt->openCursor(&st, c.tra(), nullptr, nullptr, meta.get(), 0));
+        if (rs->fetchNext(&st, msg.data()) != Firebird::IStatus::RESULT_OK)
+            state.SkipWithError("no row");
+        rs->close(&st);
+        rs.release();
+    }
+}
+
 // Prints each claim's ratio to its anchor after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
