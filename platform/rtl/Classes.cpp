@@ -61,21 +61,23 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+QString DelimitedValue(const QString& value, QChar delimiter, bool quote)
+{
+    if (!quote && !value.contains(delimiter) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString DelimitedText(const QStringList& values, QChar delimiter)
 {
     QString text;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             text += delimiter;
-        const QString& v = values[i];
-        if (v.contains(delimiter) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\r')) ||
-            v.contains(QLatin1Char('\n'))) {
-            QString quoted = v;
-            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            text += QLatin1Char('"') + quoted + QLatin1Char('"');
-        } else {
-            text += v;
-        }
+        text += DelimitedValue(values[i], delimiter);
     }
     return text;
 }

@@ -39,6 +39,8 @@ QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes = -1);
 // Values joined by `delimiter` as a spreadsheet reads them: a value holding the delimiter, a double
 // quote or a line end is put in double quotes, its quotes doubled.
 QString DelimitedText(const QStringList& values, QChar delimiter);
+// One value as DelimitedText writes it; `quote` puts it in double quotes whatever it holds.
+QString DelimitedValue(const QString& value, QChar delimiter, bool quote = false);
 
 // The lines of a text, split at CR LF, lone CR and lone LF; a last line without an ending counts.
 QStringList SplitLines(const QString& text);

@@ -7,12 +7,10 @@
 #include "Unit8.h"
 #include "Unit9.h"
 #include "dbctrls/ListPrintout.h"
-#include "forms/Printing.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 
 using namespace forms;
@@ -83,22 +81,6 @@ QList<QStringList> readCsv(const QString& text)
     return rows;
 }
 
-// Runs `open`, which shows a print preview, and `inPreview` while the preview is up.
-void withPreview(const std::function<void()>& open, const std::function<void(TPrintPreview*)>& inPreview)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<TPrintPreview*>(QApplication::activeModalWidget());
-        QVERIFY(preview);
-        seen = true;
-        QTRY_VERIFY(preview->Preview()->pageCount() > 0);
-        inPreview(preview);
-        preview->reject();
-    });
-    open();
-    QVERIFY(seen);
-}
-
 } // namespace
 
 class TestListTools : public QObject {
@@ -148,15 +130,6 @@ void TestListTools::cleanup()
 {
     program_.reset();
     shop_.reset();
-}
-
-// The long table of a shop for the cases that need many rows; the films view lists it.
-static void useLongFilmsView(const TestShop& shop, int rows)
-{
-    AddLongTable(shop, rows);
-    shop.writeFile("sql-select/filmek.sql", "SELECT n, t FROM sok\r\nORDER BY n;\r\n");
-    Form1->Button1->Click();
-    QCoreApplication::processEvents();
 }
 
 void TestListTools::menuKeepsItsItems()
@@ -314,7 +287,7 @@ void TestListTools::sortEveryView()
 
 void TestListTools::sortStaysLazy()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     TDBGrid* grid = Form1->DBGrid1;
     clickTitle(grid, 0);
     clickTitle(grid, 0);
@@ -397,7 +370,7 @@ void TestListTools::findNextKeys()
 
 void TestListTools::findNextGivenUp()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     Form1->Edit1->SetText("2990");
     GiveUpNextLongWorkAfter(1000);
     QTest::keyClick(Form1->DBGrid1, Qt::Key_F3);
@@ -508,7 +481,7 @@ void TestListTools::saveCsv()
 
 void TestListTools::saveCsvGivenUpWritesNothing()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     const QString path = shop_->path("lista.csv");
     // A file of that name stays as it was; a new one is not made.
     shop_->writeFile("lista.csv", "régi");
@@ -538,9 +511,9 @@ void TestListTools::printList()
     clickTitle(Form1->DBGrid1, 0);
     clickTitle(Form1->DBGrid1, 0);
     const QString path = shop_->path("lista.pdf");
-    withPreview([] { Form1->Listanyomtatsa1->Click(); },
+    WithPreview([] { Form1->Listanyomtatsa1->Click(); },
                 [&](TPrintPreview* preview) {
-                    QCOMPARE(preview->Preview()->pageCount(), 1);
+                    QCOMPARE(preview->Preview()->PageCount(), 1);
                     QVERIFY(preview->windowTitle().contains("Kölcsönzések"));
                     preview->SavePdfAs(path);
                 });
@@ -556,9 +529,9 @@ void TestListTools::printList()
 
 void TestListTools::printLongList()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     const QString path = shop_->path("hosszu.pdf");
-    const TListPrintout printout(*DataModule3->IBQuery1, "Filmek", rtl::DateTimeToStr(rtl::Now()));
+    TListPrintout printout(*DataModule3->IBQuery1, "Filmek", rtl::DateTimeToStr(rtl::Now()));
     QCOMPARE(shared()->RecordCount(), 3000);
     QCOMPARE(shared()->RecNo(), 0);
     SavePdf(printout, path);
@@ -584,9 +557,9 @@ void TestListTools::rentalSlip()
     Form1->Button3->Click();
     Form1->DBGrid1->setCurrentIndex(Form1->DBGrid1->model()->index(1, 0)); // rental 2
     const QString path = shop_->path("bizonylat.pdf");
-    withPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); },
+    WithPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); },
                 [&](TPrintPreview* preview) {
-                    QCOMPARE(preview->Preview()->pageCount(), 1);
+                    QCOMPARE(preview->Preview()->PageCount(), 1);
                     preview->SavePdfAs(path);
                 });
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));

@@ -401,7 +401,7 @@ void TForm1::FindKey()
 void TForm1::Listanyomtatsa1Click()
 {
     const QString moment = rtl::DateTimeToStr(rtl::Now());
-    const TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
+    TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
     ShowPrintPreview(printout);
 }
 
@@ -421,6 +421,6 @@ void TForm1::Klcsnzsibizonylatnyomtatsa1Click()
     const QString key = DBGrid1->FirstColumnText();
     if (key.isEmpty())
         return;
-    const TRentalSlipPrintout printout(ReadRentalSlip(key), rtl::DateTimeToStr(rtl::Now()));
+    TRentalSlipPrintout printout(ReadRentalSlip(key), rtl::DateTimeToStr(rtl::Now()));
     ShowPrintPreview(printout);
 }
