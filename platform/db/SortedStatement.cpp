@@ -1,5 +1,7 @@
 #include "SortedStatement.h"
 
+#include "DB.h"
+#include "Errors.h"
 #include "Params.h"
 
 #include <algorithm>
@@ -15,10 +17,8 @@ struct Token {
     int depth; // parentheses around the token
 };
 
-bool wordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-// The statement's tokens outside comments and blanks; quoted texts (both quotes are literals in
-// dialect 1, a doubled quote stands for itself) are single tokens.
+// The statement's tokens outside comments and blanks; each literal (SkipCommentOrQuoted: both
+// quotes are literals in dialect 1) is a single token.
 std::vector<Token> tokenize(const QString& s)
 {
     std::vector<Token> tokens;
@@ -30,12 +30,12 @@ std::vector<Token> tokenize(const QString& s)
         if (c.isSpace()) {
             ++i;
         } else if (const qsizetype end = SkipCommentOrQuoted(s, i); end > i) {
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            if (c != u'-' && c != u'/')
                 tokens.push_back({Token::Literal, i, end, depth});
             i = end;
-        } else if (wordChar(c)) {
+        } else if (IsWordChar(c)) {
             const qsizetype start = i;
-            while (i < n && wordChar(s[i]))
+            while (i < n && IsWordChar(s[i]))
                 ++i;
             tokens.push_back({Token::Word, start, i, depth});
         } else {
@@ -81,17 +81,45 @@ public:
         return end;
     }
 
+    bool isSelect() const { return isWord(0, QLatin1String("SELECT")) || isWord(0, QLatin1String("WITH")); }
+
     // The first clause that follows ORDER BY, from token `from` on: ROWS, OFFSET, FETCH, FOR UPDATE
     // or WITH LOCK.
     size_t tailClause(size_t from, size_t end) const
     {
         for (size_t i = std::max<size_t>(from, 1); i < end; ++i)
             if (isOuter(i, QLatin1String("ROWS")) || isOuter(i, QLatin1String("OFFSET")) ||
-                isOuter(i, QLatin1String("FETCH")) ||
-                (isOuter(i, QLatin1String("FOR")) && isWord(i + 1, QLatin1String("UPDATE"))) ||
-                (isOuter(i, QLatin1String("WITH")) && isWord(i + 1, QLatin1String("LOCK"))))
+                isOuter(i, QLatin1String("FETCH")) || startsLock(i))
                 return i;
         return end;
+    }
+
+    // FOR UPDATE or WITH LOCK: the clauses that close a statement and cannot be inside a derived
+    // table.
+    size_t lockClause(size_t end) const
+    {
+        for (size_t i = 1; i < end; ++i)
+            if (startsLock(i))
+                return i;
+        return end;
+    }
+
+    // Whether the statement picks some of its rows at its outer level: FIRST or SKIP after a
+    // SELECT (of any member of a UNION), ROWS, OFFSET or FETCH. Which rows those are depends on
+    // the statement's own order, so sorting by another changes them. A column may be called FIRST
+    // or OFFSET; as a clause, a count follows.
+    bool limitsRows(size_t end) const
+    {
+        for (size_t i = 0; i < end; ++i)
+            if ((isOuter(i, QLatin1String("SELECT")) &&
+                 (isWord(i + 1, QLatin1String("FIRST")) || isWord(i + 1, QLatin1String("SKIP"))) &&
+                 isCount(i + 2)) ||
+                ((isOuter(i, QLatin1String("ROWS")) || isOuter(i, QLatin1String("OFFSET"))) &&
+                 isCount(i + 1)) ||
+                (isOuter(i, QLatin1String("FETCH")) &&
+                 (isWord(i + 1, QLatin1String("FIRST")) || isWord(i + 1, QLatin1String("NEXT")))))
+                return true;
+        return false;
     }
 
     // The outermost ORDER: the last one at the outer level followed by BY; size() when there is none.
@@ -122,6 +150,20 @@ public:
     }
 
 private:
+    bool startsLock(size_t i) const
+    {
+        return (isOuter(i, QLatin1String("FOR")) && isWord(i + 1, QLatin1String("UPDATE"))) ||
+               (isOuter(i, QLatin1String("WITH")) && isWord(i + 1, QLatin1String("LOCK")));
+    }
+    // A count of rows: a number, an expression in parentheses or a parameter.
+    bool isCount(size_t i) const
+    {
+        if (i >= size())
+            return false;
+        const QChar c = text_[tokens_[i].start];
+        return tokens_[i].kind == Token::Word ? c.isDigit() : c == u'(' || c == u'?' || c == u':';
+    }
+
     const QString& text_;
     std::vector<Token> tokens_;
 };
@@ -130,6 +172,17 @@ bool namesColumn(const QString& expression, const SortColumn& column)
 {
     return expression == QString::number(column.position) ||
            column.names.contains(expression, Qt::CaseInsensitive);
+}
+
+// A statement that picks some of its rows, as a derived table sorted by `clause`: the rows it
+// picks stay those. The server's sort keeps no order among ties, so the rows are numbered as they
+// come, in the statement's own order, and ties follow the numbers. A FOR UPDATE clause follows.
+QString wrapped(const QString& text, const Statement& st, size_t end, const QString& clause)
+{
+    const qsizetype from = st[0].start;
+    const qsizetype to = st[st.lockClause(end) - 1].end;
+    return text.left(from) + QStringLiteral("SELECT * FROM (") + text.mid(from, to - from) +
+           QStringLiteral(") ") + clause + QStringLiteral(", ROW_NUMBER() OVER ()") + text.mid(to);
 }
 
 } // namespace
@@ -153,6 +206,8 @@ QString SortedStatement(const QString& text, const SortColumn& column)
         clause += QStringLiteral(" DESC");
 
     const size_t end = st.bodyEnd();
+    if (st.limitsRows(end))
+        return wrapped(text, st, end, clause);
     const size_t order = st.orderBy(end);
     if (order == st.size()) {
         const size_t tail = st.tailClause(0, end);
@@ -187,6 +242,36 @@ QString SortedStatement(const QString& text, const SortColumn& column)
     if (tail < end && !clause.back().isSpace())
         clause += QLatin1Char(' ');
     return text.left(st[order].start) + clause + text.mid(itemsTo);
+}
+
+void CheckSortable(const QString& text, const TDataSet& result)
+{
+    const Statement st(text);
+    const QString cannot = QStringLiteral("A lista nem rendezhető oszlop szerint: ");
+    if (!st.isSelect())
+        throw EDatabaseError(cannot + QStringLiteral("az utasítása nem SELECT."));
+    if (!st.limitsRows(st.bodyEnd()))
+        return;
+    // The server names an unnamed expression by its kind (ADD, CONSTANT) and gives it no table.
+    const QString limits =
+        cannot + QStringLiteral("az utasítása a sorok egy részét adja (FIRST, SKIP, ROWS, OFFSET "
+                                "vagy FETCH), és így minden oszlopának saját név kell. ");
+    for (int i = 0; i < result.FieldCount(); ++i) {
+        const ColumnInfo& c = result.Fields(i)->Info();
+        if (c.name.isEmpty() || (c.relation.isEmpty() && c.column == c.name))
+            throw EDatabaseError(limits +
+                                 QStringLiteral("A(z) %1. oszlopnak nincs neve: a lekérdezésfájlban adjon "
+                                                "neki egyet (… AS név).")
+                                     .arg(i + 1));
+        for (int j = 0; j < i; ++j)
+            if (result.Fields(j)->Info().name == c.name)
+                throw EDatabaseError(
+                    limits + QStringLiteral("A(z) %1. és a(z) %2. oszlop neve egyaránt %3: a "
+                                            "lekérdezésfájlban adjon az egyiknek más nevet (… AS név).")
+                                 .arg(j + 1)
+                                 .arg(i + 1)
+                                 .arg(c.name));
+    }
 }
 
 } // namespace db

@@ -368,6 +368,7 @@ void TForm1::DBGrid1TitleClick(int column)
         viewStatement_ = q->SQL()->Text();
     const bool descending = column == DBGrid1->SortMarkerColumn() && !DBGrid1->SortMarkerDescending();
     const db::SortColumn sort = db::SortColumnOf(q->Fields(column)->Info(), column, descending);
+    db::CheckSortable(viewStatement_, *q);
     q->Close();
     q->SQL()->Assign(rtl::SplitLines(db::SortedStatement(viewStatement_, sort)));
     sortedStatement_ = q->SQL()->Text();
