@@ -303,20 +303,7 @@ void TestSortedStatement::sameRows()
     TestTables tables;
     addSor(tables);
     TestConnection c(tables.databaseName(), tables.password());
-    const auto rowsOf = [&c](const QString& sql) {
-        c.query.Close();
-        c.query.SQL()->Assign(rtl::SplitLines(sql));
-        c.query.Open();
-        QStringList rows;
-        for (; !c.query.Eof(); c.query.Next()) {
-            QStringList fields;
-            for (int i = 0; i < c.query.FieldCount(); ++i)
-                fields << c.query.Fields(i)->AsString();
-            rows << fields.join('|');
-        }
-        return rows;
-    };
-    const QStringList unsorted = rowsOf(statement);
+    const QStringList unsorted = c.rows(statement);
     QVERIFY(unsorted.size() > 1);
     QStringList unsortedSet = unsorted;
     unsortedSet.sort();
@@ -328,7 +315,7 @@ void TestSortedStatement::sameRows()
             sort.descending = descending;
             const int column = sort.position - 1;
             const QString sql = SortedStatement(statement, sort);
-            const QStringList sorted = rowsOf(sql);
+            const QStringList sorted = c.rows(sql);
             QStringList sortedSet = sorted;
             sortedSet.sort();
             QVERIFY2(sortedSet == unsortedSet, qPrintable(sql));
@@ -446,8 +433,7 @@ void TestSortedStatement::sortable()
     tables.exec({"create table rendez (k integer, v varchar(10))", "insert into rendez values (1, 'a')",
                  "insert into rendez values (2, 'b')", "insert into rendez values (3, 'c')"});
     TestConnection c(tables.databaseName(), tables.password());
-    c.query.SQL()->Assign({statement});
-    c.query.Open();
+    c.rows(statement);
     QString refused;
     try {
         CheckSortable(statement, c.query);
