@@ -132,6 +132,22 @@ start() {
     fail "$name: no main window"
 }
 
+# refused NAME DIR COMMAND...: runs COMMAND as start does and waits for the error box of a start-up
+# that cannot go on; no main window may show. The program keeps running, its process in $pid.
+refused() {
+    local name=$1 dir=$2
+    shift 2
+    (cd "$dir" && exec "$@") >"$work/$name.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1500); do
+        kill -0 "$pid" 2>/dev/null || { cat "$work/$name.log" >&2; fail "$name: the program ended without its box"; }
+        shown Quendra && fail "$name: the main window showed"
+        shown quendra && return 0
+        sleep 0.2
+    done
+    fail "$name: no error box"
+}
+
 # running_in DIR DATABASE: the running program is the installed one, works in DIR, has DATABASE open.
 running_in() {
     [ "$(readlink "/proc/$pid/exe")" = "$program" ] || fail "not the installed program: $(readlink "/proc/$pid/exe")"
@@ -231,5 +247,29 @@ start ini "$work" "$launcher"
 running_in "$home" "$elsewhere"
 stop
 [ ! -e "$home/database.gdb" ] || fail "database.gdb made beside a quendra.ini that names another"
+
+# The same quendra.ini saved as UTF-16 with its byte-order mark (Windows' Notepad's "Unicode") is
+# read as well.
+rm "$home/quendra.ini"
+{
+    printf '\xff\xfe'
+    printf '[Database]\r\nName=%s\r\n' "$elsewhere" | iconv -f UTF-8 -t UTF-16LE
+} >"$home/quendra.ini"
+start utf16 "$work" "$launcher"
+running_in "$home" "$elsewhere"
+stop
+[ ! -e "$home/database.gdb" ] || fail "database.gdb made beside a UTF-16 quendra.ini that names another"
+
+# A quendra.ini that cannot be read (UTF-16 without its mark, naming a server) makes no database:
+# the program says why in its box and shows no window.
+home=$work/unreadable
+mkdir -m 700 "$home"
+printf '[Database]\r\nName=server/3050:/srv/quendra/database.gdb\r\n' | iconv -f UTF-8 -t UTF-16LE >"$home/quendra.ini"
+refused unreadable "$work" env QUENDRA_HOME="$home" "$launcher"
+stop
+[ ! -e "$home/database.gdb" ] && [ ! -e "$home/database.gdb.part" ] ||
+    fail "a database made beside a quendra.ini that cannot be read"
+grep -q "quendra.ini” beállításfájl nem olvasható" "$work/unreadable.log" ||
+    fail "the launcher did not say why: $(cat "$work/unreadable.log")"
 
 echo "package ${deb##*/}: built, unpacked, started"

@@ -20,6 +20,7 @@ private slots:
     void unreadableQueryFile();
     void rejectedStatement();
     void unreachableAtStartUp();
+    void unreadableSettings();
     void exitClosesConnection_data();
     void exitClosesConnection();
     void closeBoxEndsProgram();
@@ -278,6 +279,26 @@ void TestMainWindow::unreachableAtStartUp()
     Form1->Button2->Click();
     QVERIFY(program.errors.isEmpty());
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 10);
+}
+
+// Settings that cannot be read end the start-up before any window, as the program's entry runs it:
+// the box names the file, and no database is opened in the place of the one they name.
+void TestMainWindow::unreadableSettings()
+{
+    TestShop shop;
+    shop.writeFile("quendra.ini",
+                   QStringEncoder(QStringConverter::Utf16LE)(u"[Database]\r\nName=srv:/q.gdb\r\n"));
+    QStringList errors;
+    SetErrorBoxHook([&errors](const QString& text) { errors << text; });
+    QVERIFY(!Dispatch(CreateProgram));
+    SetErrorBoxHook({});
+    QCOMPARE(errors,
+             QStringList{QString("A(z) „%1” beállításfájl nem olvasható: a(z) 1. sora nem UTF-8 kódolású "
+                                 "szöveg. Mentse el a fájlt UTF-8 kódolással.")
+                             .arg(shop.path("quendra.ini"))});
+    QVERIFY(!DataModule3);
+    QVERIFY(!Form1);
+    QVERIFY(!Application->MainForm());
 }
 
 void TestMainWindow::exitClosesConnection_data()
