@@ -132,21 +132,54 @@ public:
         return found;
     }
 
-    // What an ORDER BY item sorts by: its tokens without direction and null placement, without
-    // blanks and comments.
-    QString itemExpression(size_t first, size_t last) const
+    // The items of the ORDER BY at token `order`, up to token `tail`: the tokens of each, from its
+    // first up to the comma after it (or `tail`).
+    struct Item {
+        size_t first, last;
+    };
+    std::vector<Item> orderItems(size_t order, size_t tail) const
     {
-        if (last > first + 1 && isWord(last - 2, QLatin1String("NULLS")) &&
+        std::vector<Item> items;
+        size_t first = order + 2;
+        for (size_t i = first; i <= tail; ++i)
+            if (i == tail || isOuterChar(i, ',')) {
+                items.push_back({first, i});
+                first = i + 1;
+            }
+        return items;
+    }
+
+    // Where an ORDER BY item's direction and null placement begin: its end when it has neither.
+    size_t itemDirection(Item item) const
+    {
+        size_t last = item.last;
+        if (last > item.first + 1 && isWord(last - 2, QLatin1String("NULLS")) &&
             (isWord(last - 1, QLatin1String("FIRST")) || isWord(last - 1, QLatin1String("LAST"))))
             last -= 2;
-        if (last > first &&
+        if (last > item.first &&
             (isWord(last - 1, QLatin1String("ASC")) || isWord(last - 1, QLatin1String("ASCENDING")) ||
              isWord(last - 1, QLatin1String("DESC")) || isWord(last - 1, QLatin1String("DESCENDING"))))
             last -= 1;
+        return last;
+    }
+
+    // What an ORDER BY item sorts by: its tokens without direction and null placement, without
+    // blanks and comments.
+    QString itemExpression(Item item) const
+    {
         QString expression;
-        for (size_t i = first; i < last; ++i)
+        for (size_t i = item.first; i < itemDirection(item); ++i)
             expression += text(i);
         return expression;
+    }
+
+    // The item's direction and null placement, as written but for blanks and comments.
+    QString itemDirectionText(Item item) const
+    {
+        QString words;
+        for (size_t i = itemDirection(item); i < item.last; ++i)
+            words += QLatin1Char(' ') + text(i).toString();
+        return words;
     }
 
 private:
@@ -174,15 +207,38 @@ bool namesColumn(const QString& expression, const SortColumn& column)
            column.names.contains(expression, Qt::CaseInsensitive);
 }
 
+// What breaks the ties of a derived table sorted by `column`: the statement's own ORDER BY. Its
+// items go by their positions when each names a column of the result; otherwise the rows are
+// numbered as they come, in the statement's own order, which costs the server a pass more over
+// them (its sort keeps no order among ties).
+QString ownOrder(const Statement& st, size_t end, const SortColumn& column,
+                 const std::vector<SortColumn>& result)
+{
+    const size_t order = st.orderBy(end);
+    if (order == st.size())
+        return {};
+    QString keys;
+    for (const Statement::Item item : st.orderItems(order, st.tailClause(order + 2, end))) {
+        const QString expression = st.itemExpression(item);
+        if (namesColumn(expression, column))
+            continue;
+        const auto named = std::find_if(result.begin(), result.end(),
+                                        [&](const SortColumn& c) { return namesColumn(expression, c); });
+        if (named == result.end())
+            return QStringLiteral(", ROW_NUMBER() OVER ()");
+        keys += QStringLiteral(", ") + QString::number(named->position) + st.itemDirectionText(item);
+    }
+    return keys;
+}
+
 // A statement that picks some of its rows, as a derived table sorted by `clause`: the rows it
-// picks stay those. The server's sort keeps no order among ties, so the rows are numbered as they
-// come, in the statement's own order, and ties follow the numbers. A FOR UPDATE clause follows.
+// picks stay those. A FOR UPDATE clause follows.
 QString wrapped(const QString& text, const Statement& st, size_t end, const QString& clause)
 {
     const qsizetype from = st[0].start;
     const qsizetype to = st[st.lockClause(end) - 1].end;
     return text.left(from) + QStringLiteral("SELECT * FROM (") + text.mid(from, to - from) +
-           QStringLiteral(") ") + clause + QStringLiteral(", ROW_NUMBER() OVER ()") + text.mid(to);
+           QStringLiteral(") ") + clause + text.mid(to);
 }
 
 } // namespace
@@ -198,7 +254,15 @@ SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending)
     return sort;
 }
 
-QString SortedStatement(const QString& text, const SortColumn& column)
+std::vector<SortColumn> SortColumnsOf(const TDataSet& result)
+{
+    std::vector<SortColumn> columns;
+    for (int i = 0; i < result.FieldCount(); ++i)
+        columns.push_back(SortColumnOf(result.Fields(i)->Info(), i, false));
+    return columns;
+}
+
+QString SortedStatement(const QString& text, const SortColumn& column, const std::vector<SortColumn>& result)
 {
     const Statement st(text);
     QString clause = QStringLiteral("ORDER BY ") + QString::number(column.position);
@@ -207,7 +271,7 @@ QString SortedStatement(const QString& text, const SortColumn& column)
 
     const size_t end = st.bodyEnd();
     if (st.limitsRows(end))
-        return wrapped(text, st, end, clause);
+        return wrapped(text, st, end, clause + ownOrder(st, end, column, result));
     const size_t order = st.orderBy(end);
     if (order == st.size()) {
         const size_t tail = st.tailClause(0, end);
@@ -219,25 +283,19 @@ QString SortedStatement(const QString& text, const SortColumn& column)
 
     // The items keep their own text, comments and line ends included; the text after them follows
     // as it was.
-    const size_t itemsStart = order + 2;
-    const size_t tail = st.tailClause(itemsStart, end);
-    const qsizetype itemsFrom = st[order + 1].end;
+    const size_t tail = st.tailClause(order + 2, end);
     const qsizetype itemsTo = tail < end ? st[tail].start : (end > 0 ? st[end - 1].end : text.size());
-    size_t first = itemsStart;
-    qsizetype from = itemsFrom;
-    for (size_t i = itemsStart; i <= tail; ++i) {
-        if (i < tail && !st.isOuterChar(i, ','))
-            continue;
-        const qsizetype to = i < tail ? st[i].start : itemsTo;
-        if (!namesColumn(st.itemExpression(first, i), column)) {
-            const QString item = text.mid(from, to - from);
+    qsizetype from = st[order + 1].end;
+    for (const Statement::Item item : st.orderItems(order, tail)) {
+        const qsizetype to = item.last < tail ? st[item.last].start : itemsTo;
+        if (!namesColumn(st.itemExpression(item), column)) {
+            const QString written = text.mid(from, to - from);
             clause += QLatin1Char(',');
-            if (item.isEmpty() || !item.front().isSpace())
+            if (written.isEmpty() || !written.front().isSpace())
                 clause += QLatin1Char(' ');
-            clause += item;
+            clause += written;
         }
-        first = i + 1;
-        from = i < tail ? st[i].end : to;
+        from = item.last < tail ? st[item.last].end : to;
     }
     if (tail < end && !clause.back().isSpace())
         clause += QLatin1Char(' ');

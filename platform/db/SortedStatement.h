@@ -11,14 +11,20 @@
 //
 // A statement that picks some of its rows (FIRST, SKIP, ROWS, OFFSET, FETCH at its outer level)
 // picks them by its own order: it becomes a derived table, SELECT * FROM (…), sorted by the same
-// ORDER BY of a position, so the rows are the same and only their order changes.
+// ORDER BY of a position, so the rows are the same and only their order changes. Its own ORDER BY
+// cannot follow as written (the names inside are not all known outside): its items follow by their
+// positions among `result`'s columns, or, where one names none of them, the rows' numbers as they
+// came.
 
 #include "FieldText.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace db {
+
+class TDataSet;
 
 struct SortColumn {
     int position = 1; // in the result, from 1
@@ -31,9 +37,12 @@ struct SortColumn {
 // that name qualified by the table.
 SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending);
 
-QString SortedStatement(const QString& statement, const SortColumn& column);
+// `result`: what each column of the statement's result may be called (SortColumnOf), when known.
+QString SortedStatement(const QString& statement, const SortColumn& column,
+                        const std::vector<SortColumn>& result = {});
 
-class TDataSet;
+// SortColumnOf for every column of an open result, ascending.
+std::vector<SortColumn> SortColumnsOf(const TDataSet& result);
 
 // Raises EDatabaseError, in words for the user, when the statement whose result is open in
 // `result` cannot be sorted so: it is no SELECT, or it picks some of its rows and a column of its

@@ -16,6 +16,8 @@ class TestSortedStatement : public QObject {
 private slots:
     void text_data();
     void text();
+    void pickedText_data();
+    void pickedText();
     void rows_data();
     void rows();
     void sameRows_data();
@@ -91,36 +93,6 @@ void TestSortedStatement::text_data()
         "SELECT a, b FROM t UNION SELECT a, b FROM u ORDER BY 2, 1");
     add("FOR UPDATE WITH LOCK", "SELECT a, b FROM t ORDER BY a FOR UPDATE WITH LOCK", 2, false, b,
         "SELECT a, b FROM t ORDER BY 2, a FOR UPDATE WITH LOCK");
-    // A statement that picks some of its rows is sorted around them.
-    const auto wrapped = [](const QString& inner, bool descending = false, const QString& after = {}) {
-        return QString("SELECT * FROM (%1) ORDER BY 2%2, ROW_NUMBER() OVER ()%3")
-            .arg(inner, descending ? " DESC" : "", after);
-    };
-    add("ROWS after the order", "SELECT a, b FROM t ORDER BY a ROWS 10", 2, false, b,
-        wrapped("SELECT a, b FROM t ORDER BY a ROWS 10"));
-    add("ROWS after the same order", "SELECT a, b FROM t ORDER BY b ROWS 10", 2, true, b,
-        wrapped("SELECT a, b FROM t ORDER BY b ROWS 10", true));
-    add("ROWS and no order", "SELECT a, b FROM t ROWS 10", 2, false, b,
-        wrapped("SELECT a, b FROM t ROWS 10"));
-    add("ROWS m TO n", "SELECT a, b FROM t ORDER BY a ROWS 3 TO 5", 2, false, b,
-        wrapped("SELECT a, b FROM t ORDER BY a ROWS 3 TO 5"));
-    add("OFFSET and FETCH", "SELECT a, b FROM t OFFSET 5 ROWS FETCH NEXT 3 ROWS ONLY", 2, false, b,
-        wrapped("SELECT a, b FROM t OFFSET 5 ROWS FETCH NEXT 3 ROWS ONLY"));
-    add("FETCH alone", "select a, b from t order by a fetch first row only", 2, false, b,
-        wrapped("select a, b from t order by a fetch first row only"));
-    add("FIRST", "SELECT FIRST 5 a, b FROM t ORDER BY a DESC", 2, false, b,
-        wrapped("SELECT FIRST 5 a, b FROM t ORDER BY a DESC"));
-    add("SKIP of an expression", "select skip (2 * 3) a, b from t", 2, false, b,
-        wrapped("select skip (2 * 3) a, b from t"));
-    add("FIRST in a member of a union", "SELECT a, b FROM t UNION SELECT FIRST 1 a, b FROM u", 2, false, b,
-        wrapped("SELECT a, b FROM t UNION SELECT FIRST 1 a, b FROM u"));
-    add("FIRST of a common table", "WITH w AS (SELECT a, b FROM t) SELECT FIRST 2 a, b FROM w", 2, false, b,
-        wrapped("WITH w AS (SELECT a, b FROM t) SELECT FIRST 2 a, b FROM w"));
-    add("';', comments and line ends around it",
-        "-- the first ten\r\nSELECT FIRST 10 a, b\r\nFROM t -- by a\r\n;\r\n", 2, true, b,
-        "-- the first ten\r\n" + wrapped("SELECT FIRST 10 a, b\r\nFROM t", true, " -- by a\r\n;\r\n"));
-    add("FOR UPDATE follows", "SELECT a, b FROM t ORDER BY a ROWS 2\r\nFOR UPDATE OF b", 2, false, b,
-        wrapped("SELECT a, b FROM t ORDER BY a ROWS 2", false, "\r\nFOR UPDATE OF b"));
     // Only a clause at the statement's own level picks rows.
     add("a column called first", "SELECT first, b FROM t", 2, false, b, "SELECT first, b FROM t ORDER BY 2");
     add("NULLS FIRST", "SELECT a, b FROM t ORDER BY a NULLS FIRST", 2, false, b,
@@ -155,6 +127,69 @@ void TestSortedStatement::text()
     QFETCH(QStringList, names);
     QFETCH(QString, sorted);
     QCOMPARE(SortedStatement(statement, {position, descending, names}), sorted);
+}
+
+// A statement that picks some of its rows, sorted by its second column around them; its own order
+// breaks ties by the positions of the result's columns it names, else by the rows' numbers.
+void TestSortedStatement::pickedText_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("result"); // each column's names, joined by '|'; none when unknown
+    QTest::addColumn<QString>("sorted");
+    const QStringList abc{"A|A|T.A", "B|B|T.B", "C|C|T.C"};
+    const auto add = [](const char* name, const QString& statement, bool descending,
+                        const QStringList& result, const QString& sorted) {
+        QTest::newRow(name) << statement << descending << result << sorted;
+    };
+    const auto wrapped = [](const QString& inner, const QString& order, const QString& after = {}) {
+        return QString("SELECT * FROM (%1) ORDER BY 2%2%3").arg(inner, order, after);
+    };
+    const QString numbered = ", ROW_NUMBER() OVER ()";
+    add("ROWS", "SELECT a, b FROM t ORDER BY a ROWS 10", false, abc,
+        wrapped("SELECT a, b FROM t ORDER BY a ROWS 10", ", 1"));
+    add("ROWS, the result unknown", "SELECT a, b FROM t ORDER BY a ROWS 10", false, {},
+        wrapped("SELECT a, b FROM t ORDER BY a ROWS 10", numbered));
+    add("ROWS by the column itself", "SELECT a, b FROM t ORDER BY b ROWS 10", true, {},
+        wrapped("SELECT a, b FROM t ORDER BY b ROWS 10", " DESC"));
+    add("ROWS and no order", "SELECT a, b FROM t ROWS 10", false, abc,
+        wrapped("SELECT a, b FROM t ROWS 10", ""));
+    add("ROWS m TO n, directions and nulls",
+        "SELECT a, b, c FROM t ORDER BY t.c DESC NULLS FIRST, 2, a ROWS 3 TO 5", false, abc,
+        wrapped("SELECT a, b, c FROM t ORDER BY t.c DESC NULLS FIRST, 2, a ROWS 3 TO 5",
+                ", 3 DESC NULLS FIRST, 1"));
+    add("an order by what the result does not hold", "SELECT FIRST 3 a, b FROM t ORDER BY a, UPPER(c)", false,
+        abc, wrapped("SELECT FIRST 3 a, b FROM t ORDER BY a, UPPER(c)", numbered));
+    add("OFFSET and FETCH", "SELECT a, b FROM t OFFSET 5 ROWS FETCH NEXT 3 ROWS ONLY", false, abc,
+        wrapped("SELECT a, b FROM t OFFSET 5 ROWS FETCH NEXT 3 ROWS ONLY", ""));
+    add("FETCH alone", "select a, b from t order by a fetch first row only", false, abc,
+        wrapped("select a, b from t order by a fetch first row only", ", 1"));
+    add("FIRST", "SELECT FIRST 5 a, b FROM t ORDER BY a DESC", false, abc,
+        wrapped("SELECT FIRST 5 a, b FROM t ORDER BY a DESC", ", 1 DESC"));
+    add("SKIP of an expression", "select skip (2 * 3) a, b from t", false, abc,
+        wrapped("select skip (2 * 3) a, b from t", ""));
+    add("FIRST in a member of a union", "SELECT a, b FROM t UNION SELECT FIRST 1 a, b FROM u ORDER BY 1",
+        false, abc, wrapped("SELECT a, b FROM t UNION SELECT FIRST 1 a, b FROM u ORDER BY 1", ", 1"));
+    add("FIRST of a common table", "WITH w AS (SELECT a, b FROM t) SELECT FIRST 2 a, b FROM w", false, abc,
+        wrapped("WITH w AS (SELECT a, b FROM t) SELECT FIRST 2 a, b FROM w", ""));
+    add("';', comments and line ends around it",
+        "-- the first ten\r\nSELECT FIRST 10 a, b\r\nFROM t\r\nORDER BY a -- by a\r\n;\r\n", true, abc,
+        "-- the first ten\r\n" +
+            wrapped("SELECT FIRST 10 a, b\r\nFROM t\r\nORDER BY a", " DESC, 1", " -- by a\r\n;\r\n"));
+    add("FOR UPDATE follows", "SELECT a, b FROM t ORDER BY a ROWS 2\r\nFOR UPDATE OF b", false, abc,
+        wrapped("SELECT a, b FROM t ORDER BY a ROWS 2", ", 1", "\r\nFOR UPDATE OF b"));
+}
+
+void TestSortedStatement::pickedText()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, result);
+    QFETCH(QString, sorted);
+    std::vector<SortColumn> columns;
+    for (const QString& names : result)
+        columns.push_back({int(columns.size()) + 1, false, names.split('|')});
+    QCOMPARE(SortedStatement(statement, {2, descending, {"B", "B", "T.B"}}, columns), sorted);
 }
 
 // The table holds ties, nulls, a CHAR column and date-times whose text sorts otherwise than their
@@ -248,6 +283,10 @@ void TestSortedStatement::sameRows_data()
     add("FIRST", "SELECT FIRST 10 k, g, t, d FROM sor ORDER BY k DESC", true);
     add("SKIP", "SELECT SKIP 20 k, g, t FROM sor ORDER BY k", true);
     add("FIRST and SKIP", "SELECT FIRST 5 SKIP 3 k, g, t FROM sor ORDER BY t, k", true);
+    add("FIRST, an order by an expression", "SELECT FIRST 12 k, g, t FROM sor ORDER BY UPPER(t) DESC, sor.k",
+        true);
+    add("FIRST, an order by aliases and tables",
+        "SELECT FIRST 12 k AS n, g AS h, t FROM sor ORDER BY sor.t, h, n", true);
     add("FIRST of an expression", "select first (2 + 3) k, g from sor order by k desc", true);
     add("FIRST and no order", "SELECT FIRST 7 k, g, t FROM sor", false);
     add("ROWS", "SELECT k, g, t, d FROM sor ORDER BY k DESC ROWS 5", true);
@@ -307,14 +346,12 @@ void TestSortedStatement::sameRows()
     QVERIFY(unsorted.size() > 1);
     QStringList unsortedSet = unsorted;
     unsortedSet.sort();
-    std::vector<SortColumn> columns;
-    for (int column = 0; column < c.query.FieldCount(); ++column)
-        columns.push_back(SortColumnOf(c.query.Fields(column)->Info(), column, false));
+    const std::vector<SortColumn> columns = SortColumnsOf(c.query);
     for (SortColumn sort : columns)
         for (bool descending : {false, true}) {
             sort.descending = descending;
             const int column = sort.position - 1;
-            const QString sql = SortedStatement(statement, sort);
+            const QString sql = SortedStatement(statement, sort, columns);
             const QStringList sorted = c.rows(sql);
             QStringList sortedSet = sorted;
             sortedSet.sort();
