@@ -113,11 +113,13 @@ shown() {
     return 1
 }
 
-# start NAME DIR COMMAND...: runs COMMAND (the launcher, perhaps under env) in DIR and waits for
-# the main window; the program keeps running, its process in $pid.
-start() {
-    local name=$1 dir=$2
-    shift 2
+# launch AWAITED OTHER NAME DIR COMMAND...: runs COMMAND (the launcher, perhaps under env) in DIR
+# and waits for its window titled AWAITED; the program keeps running, its process in $pid. A window
+# titled OTHER first, or the program's end, fails the test. The main window is "Quendra", the
+# error box "quendra" (after the program's file).
+launch() {
+    local awaited=$1 other=$2 name=$3 dir=$4
+    shift 4
     (cd "$dir" && exec "$@") >"$work/$name.log" 2>&1 &
     pid=$!
     for _ in $(seq 1500); do
@@ -125,28 +127,18 @@ start() {
             cat "$work/$name.log" >&2
             fail "$name: the program ended during start-up"
         fi
-        shown quendra && fail "$name: an error box during start-up"
-        shown Quendra && return 0
+        shown "$other" && fail "$name: a window \"$other\" during start-up"
+        shown "$awaited" && return 0
         sleep 0.2
     done
-    fail "$name: no main window"
+    fail "$name: no window \"$awaited\""
 }
 
-# refused NAME DIR COMMAND...: runs COMMAND as start does and waits for the error box of a start-up
-# that cannot go on; no main window may show. The program keeps running, its process in $pid.
-refused() {
-    local name=$1 dir=$2
-    shift 2
-    (cd "$dir" && exec "$@") >"$work/$name.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 1500); do
-        kill -0 "$pid" 2>/dev/null || { cat "$work/$name.log" >&2; fail "$name: the program ended without its box"; }
-        shown Quendra && fail "$name: the main window showed"
-        shown quendra && return 0
-        sleep 0.2
-    done
-    fail "$name: no error box"
-}
+# start NAME DIR COMMAND...: the main window, no error box.
+start() { launch Quendra quendra "$@"; }
+
+# refused NAME DIR COMMAND...: the error box of a start-up that cannot go on, no main window.
+refused() { launch quendra Quendra "$@"; }
 
 # running_in DIR DATABASE: the running program is the installed one, works in DIR, has DATABASE open.
 running_in() {
