@@ -25,6 +25,14 @@
 //   BM_SavePdf/N         every page of that list written to a PDF file (file_MB); against
 //                        BM_BarePdf, its anchor: the same rows fetched bare and their texts drawn
 //                        with QPdfWriter at fixed places, no layout, no cutting short
+//   BM_SortPicked…/N     the same click on KDATUM when the rentals view's file picks some rows: the
+//                        last thousand (FIRST 1000 … ORDER BY kind DESC) or all but the first ten
+//                        (ORDER BY kind OFFSET 10 ROWS), for 10,000 and 1,000,000 rentals; the rows
+//                        stay the file's, so the statement is sorted as a derived table, its own
+//                        ORDER BY breaking the ties: at most 1.2 × BM_ServerSortsPicked… at
+//                        1,000,000; at 10,000 the view's own opening (a few ms) shows in the ratio
+//   BM_ServerSortsPicked… its anchor: SELECT * FROM (the file's statement) ORDER BY 5, prepared,
+//                        opened and fetched to its first row on the bare OO API
 //
 // The ratios are printed at the end, from the medians when the run has repetitions
 // (--benchmark_repetitions=5). Shops are generated once, under bench-data/; generate them in a
@@ -333,11 +341,39 @@ void BM_SortByDate(benchmark::State& state) { sortRentals(state, 4); }
 
 void BM_SortByKey(benchmark::State& state) { sortRentals(state, 0); }
 
-// The server's own sort: the statement prepared, its cursor opened and its first row fetched.
-void BM_ServerOrderBy(benchmark::State& state)
+// Rentals view files that pick some of the rows.
+const char* const kLastThousand = "SELECT FIRST 1000 kind, tind, find, pind, kdatum, kdlejar, visszahozva\r\n"
+                                  "FROM kolcsonzes\r\nORDER BY kind DESC\r\n";
+const char* const kAllButTen = "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva\r\n"
+                               "FROM kolcsonzes\r\nORDER BY kind\r\nOFFSET 10 ROWS\r\n";
+
+// The rentals view listed from `file`, then a click on the title of KDATUM and the first screen.
+void sortPicked(benchmark::State& state, const char* file)
 {
-    const QByteArray sql(
-        "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva FROM kolcsonzes ORDER BY kdatum");
+    Program program(int(state.range(0)));
+    QFile query(QStringLiteral("sql-select/kolcsonzes.sql"));
+    if (!query.open(QIODevice::WriteOnly | QIODevice::Truncate) || query.write(file) < 0 || !query.flush())
+        state.SkipWithError("cannot write the query file");
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.showRentals();
+        state.ResumeTiming();
+        Form1->DBGrid1TitleClick(4);
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows_held"] = program.query().RecordCount();
+    if (Form1->DBGrid1->SortMarkerColumn() != 4 ||
+        !program.query().SQL()->Text().startsWith("SELECT * FROM ("))
+        state.SkipWithError("not sorted around the file's statement");
+}
+
+void BM_SortPickedFirst(benchmark::State& state) { sortPicked(state, kLastThousand); }
+
+void BM_SortPickedOffset(benchmark::State& state) { sortPicked(state, kAllButTen); }
+
+// The server's own sort: the statement prepared, its cursor opened and its first row fetched.
+void serverSorts(benchmark::State& state, const QByteArray& sql)
+{
     BareConnection c(int(state.range(0)));
     Status& st = c.st;
     for (auto _ : state) {
@@ -351,6 +387,22 @@ void BM_ServerOrderBy(benchmark::State& state)
         rs->close(&st);
         rs.release();
     }
+}
+
+void BM_ServerOrderBy(benchmark::State& state)
+{
+    serverSorts(
+        state, "SELECT kind, tind, find, pind, kdatum, kdlejar, visszahozva FROM kolcsonzes ORDER BY kdatum");
+}
+
+void BM_ServerSortsPickedFirst(benchmark::State& state)
+{
+    serverSorts(state, "SELECT * FROM (" + QByteArray(kLastThousand) + ") ORDER BY 5");
+}
+
+void BM_ServerSortsPickedOffset(benchmark::State& state)
+{
+    serverSorts(state, "SELECT * FROM (" + QByteArray(kAllButTen) + ") ORDER BY 5");
 }
 
 // Prints each claim's ratio to its anchor after the usual table.
@@ -390,6 +442,17 @@ public:
         }
         ratio("a page of the preview of 1,000,000 / of 200,000 rentals (about 1)", "BM_PreviewPage/1000000",
               "BM_PreviewPage/200000");
+        for (const std::string rentals : {"10000", "1000000"}) {
+            const std::string claim = rentals == "1000000" ? " (at most 1.20)" : "";
+            ratio("sorted, the file picking the last thousand by FIRST, first screen / the server's sort of "
+                  "the same rows, " +
+                      rentals + " rentals" + claim,
+                  "BM_SortPickedFirst/" + rentals, "BM_ServerSortsPickedFirst/" + rentals);
+            ratio("sorted, the file picking all but ten by OFFSET, first screen / the server's sort of the "
+                  "same rows, " +
+                      rentals + " rentals" + claim,
+                  "BM_SortPickedOffset/" + rentals, "BM_ServerSortsPickedOffset/" + rentals);
+        }
     }
 
 private:
@@ -397,7 +460,7 @@ private:
         double real = 0, cpu = 0;
         bool median = false;
     };
-    void ratio(const char* what, const std::string& ours, const std::string& anchor)
+    void ratio(const std::string& what, const std::string& ours, const std::string& anchor)
     {
         const Times a = find(ours), b = find(anchor);
         if (a.real > 0 && b.real > 0)
@@ -427,6 +490,10 @@ BENCHMARK(BM_PrintPreview)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_PreviewPage)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePdf)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BarePdf)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SortPickedFirst)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerSortsPickedFirst)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortPickedOffset)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ServerSortsPickedOffset)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -95,6 +95,8 @@ private slots:
     void sortByTitle();
     void commandsActOnSortedRows();
     void sortEveryView();
+    void sortKeepsTheRows_data();
+    void sortKeepsTheRows();
     void sortStaysLazy();
     void findNext_data();
     void findNext();
@@ -283,6 +285,62 @@ void TestListTools::sortEveryView()
                 QCOMPARE(sorted, unsorted);
             }
     }
+}
+
+// Films 1 A tanú (1969), 2 Kontroll (2003), 3 Macskafogó (1986), 4 Vuk (1981).
+void TestListTools::sortKeepsTheRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("keys"); // after the click; empty when the sort is refused
+    QTest::addColumn<QString>("error");
+    const auto add = [](const char* name, const char* file, int column, const QStringList& keys,
+                        const QString& error = {}) {
+        QTest::newRow(name) << file << column << keys << error;
+    };
+    add("ROWS", "SELECT find, fcim, fev, fkatind\r\nFROM filmek\r\nORDER BY find DESC ROWS 2\r\n", 1,
+        {"3", "4"});
+    add("FIRST", "SELECT FIRST 2 find, fcim, fev FROM filmek ORDER BY fev;", 1, {"1", "4"});
+    add("OFFSET and FETCH",
+        "SELECT find, fcim FROM filmek ORDER BY find OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY", 1, {"2", "3"});
+    add("q'{…}'", "SELECT find, q'{it's ORDER BY 2}' AS megj, fev FROM filmek", 2, {"1", "4", "3", "2"});
+    add("an unnamed column", "SELECT FIRST 3 find, fcim || '' FROM filmek ORDER BY find", 0, {},
+        "A lista nem rendezhető oszlop szerint: az utasítása a sorok egy részét adja (FIRST, SKIP, ROWS, "
+        "OFFSET "
+        "vagy FETCH), és így minden oszlopának saját név kell. A(z) 2. oszlopnak nincs neve: a "
+        "lekérdezésfájlban adjon neki egyet (… AS név).");
+}
+
+// A click on a title lists the view's own rows, in a new order: a file that picks some rows by
+// its own order keeps them, a literal stays as written. What cannot be sorted so says why and
+// leaves the list as it was.
+void TestListTools::sortKeepsTheRows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, column);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, error);
+    shop_->writeFile("sql-select/filmek.sql", file.toUtf8());
+    Form1->Button1->Click();
+    TDBGrid* grid = Form1->DBGrid1;
+    QStringList unsorted = GridRows(grid);
+    clickTitle(grid, column);
+    if (!error.isEmpty()) {
+        QCOMPARE(errors(), QStringList{error});
+        QCOMPARE(GridRows(grid), unsorted);
+        QCOMPARE(grid->SortMarkerColumn(), -1);
+        return;
+    }
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QCOMPARE(keysShown(), keys);
+    QCOMPARE(grid->SortMarkerColumn(), column);
+    QStringList sorted = GridRows(grid);
+    sorted.sort();
+    unsorted.sort();
+    QCOMPARE(sorted, unsorted);
+    if (file.contains("megj"))
+        for (const QString& row : sorted)
+            QCOMPARE(row.section('|', 1, 1), QString("it's ORDER BY 2"));
 }
 
 void TestListTools::sortStaysLazy()

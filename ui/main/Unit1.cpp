@@ -368,8 +368,10 @@ void TForm1::DBGrid1TitleClick(int column)
         viewStatement_ = q->SQL()->Text();
     const bool descending = column == DBGrid1->SortMarkerColumn() && !DBGrid1->SortMarkerDescending();
     const db::SortColumn sort = db::SortColumnOf(q->Fields(column)->Info(), column, descending);
+    db::CheckSortable(viewStatement_, *q);
+    const QString sorted = db::SortedStatement(viewStatement_, sort, db::SortColumnsOf(*q));
     q->Close();
-    q->SQL()->Assign(rtl::SplitLines(db::SortedStatement(viewStatement_, sort)));
+    q->SQL()->Assign(rtl::SplitLines(sorted));
     sortedStatement_ = q->SQL()->Text();
     q->Open();
     DBGrid1->SetSortMarker(column, descending);
