@@ -4,6 +4,8 @@
 #include "IBCustomDataSet.h"
 #include "rtl/EndRequest.h"
 
+#include "rtl/FileWriter.h"
+
 #include <QScopeGuard>
 #include <ibase.h>
 
@@ -25,6 +27,24 @@ Ref<ITransaction> startTransaction(IAttachment* attachment, bool write)
     tpb->insertTag(&st, isc_tpb_wait);
     return Ref<ITransaction>(
         attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+}
+
+// The file of a database the engine in this program opened (a name with no server part), as the
+// engine resolved the name (a relative name or an alias); empty for a server's database.
+QString localDatabaseFile(IAttachment* attachment, const QString& name)
+{
+    if (name.indexOf(QLatin1Char(':')) > 1)
+        return {};
+    Status st;
+    const unsigned char items[] = {isc_info_db_id, isc_info_end};
+    unsigned char info[1024] = {};
+    attachment->getInfo(&st, sizeof items, items, sizeof info, info);
+    // isc_info_db_id, its length (2 bytes), the count of texts, then each text's length and bytes:
+    // the file first, then the machine.
+    const unsigned length = info[1] | unsigned(info[2]) << 8;
+    if (info[0] != isc_info_db_id || length < 2 || info[3] < 1 || 5u + info[4] > sizeof info)
+        return {};
+    return QString::fromLocal8Bit(reinterpret_cast<const char*>(info + 5), info[4]);
 }
 
 } // namespace
@@ -95,6 +115,10 @@ void TIBDatabase::Open()
     if (engine_->watch)
         engine_->watch->Attached(engine_->handle.get());
     unwatch.dismiss();
+    // The open database is the shop's own: no list or slip is ever saved over it.
+    const QString file = localDatabaseFile(engine_->handle.get(), DatabaseName);
+    if (!file.isEmpty())
+        rtl::ProtectFromWriters(file, QStringLiteral("adatbázis"));
 }
 
 void TIBDatabase::CreateDatabase(int pageSize)
