@@ -13,6 +13,7 @@
 // N is the number of rentals read: the first 10,000, or all 1,000,000. The ratios are printed at
 // the end (from the medians with --benchmark_repetitions).
 
+#include "RatioReporter.h"
 #include "ServerBench.h"
 #include "TestDatabase.h"
 #include "db/Firebird.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <ibase.h>
-#include <map>
 
 namespace {
 
@@ -91,38 +91,19 @@ void BM_BareFetch(benchmark::State& state)
     st.dispose();
 }
 
-// Prints each claim's ratio to its anchor after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The claims' ratios after the usual table.
+class WatchRatios : public RatioReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
-                continue;
-            double& slot = times_[run.run_name.str()];
-            if (median || slot == 0)
-                slot = run.GetAdjustedRealTime();
-        }
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const char* n : {"10000", "1000000"}) {
-            ratio("Last with the limit / without (at most 1.02)", "BM_LastWatched/", "BM_LastUnwatched/", n);
-            ratio("Last with the limit / bare fetch", "BM_LastWatched/", "BM_BareFetch/", n);
+        for (const std::string rentals : {"10000", "1000000"}) {
+            ratio("Last with the limit / without, " + rentals + " rentals (at most 1.02)",
+                  "BM_LastWatched/" + rentals, "BM_LastUnwatched/" + rentals);
+            ratio("Last with the limit / bare fetch, " + rentals + " rentals", "BM_LastWatched/" + rentals,
+                  "BM_BareFetch/" + rentals);
         }
     }
-
-private:
-    void ratio(const char* what, const std::string& ours, const std::string& anchor, const std::string& n)
-    {
-        const double a = times_[ours + n], b = times_[anchor + n];
-        if (a > 0 && b > 0)
-            GetOutputStream() << what << ", " << n << " rentals: " << a / b << "\n";
-    }
-    std::map<std::string, double> times_;
 };
 
 } // namespace
@@ -139,7 +120,7 @@ int main(int argc, char** argv)
         return 1;
     shop = &server;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    WatchRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }
