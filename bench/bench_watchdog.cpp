@@ -4,8 +4,8 @@
 // the desk's limit and by one without, against the floor: the same rows fetched with fetchNext into
 // one message on the bare OO API, through no status wrapper of ours.
 //
-//   BM_LastWatched/N     Last with the default limit of 30 s: at most 1.02 × BM_LastUnwatched, the
-//                        watch's own cost
+//   BM_LastWatched/N     Last with the default limit of 30 s: about 1 × BM_LastUnwatched (the watch
+//                        costs a count and two flags set on each call into the client)
 //   BM_LastUnwatched/N   the same with no limit
 //   BM_BareFetch/N       the anchor, the floor of both (their ratio to it is the data layer's whole
 //                        cost of a read over a server, printed for reference)
@@ -98,7 +98,7 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const std::string rentals : {"10000", "1000000"}) {
-            ratio("Last with the limit / without, " + rentals + " rentals (at most 1.02)",
+            ratio("Last with the limit / without, " + rentals + " rentals (about 1)",
                   "BM_LastWatched/" + rentals, "BM_LastUnwatched/" + rentals);
             ratio("Last with the limit / bare fetch, " + rentals + " rentals", "BM_LastWatched/" + rentals,
                   "BM_BareFetch/" + rentals);
