@@ -41,6 +41,7 @@
 #include "BenchShop.h"
 #include "DatabaseSetup.h"
 #include "Program.h"
+#include "RatioReporter.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "db/Engine.h"
@@ -405,22 +406,9 @@ void BM_ServerSortsPickedOffset(benchmark::State& state)
     serverSorts(state, "SELECT * FROM (" + QByteArray(kAllButTen) + ") ORDER BY 5");
 }
 
-// Prints each claim's ratio to its anchor after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The claims' ratios after the usual table.
+class DataRatios : public RatioReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
-                continue;
-            // A median replaces the single repetitions it summarises.
-            Times& slot = times_[run.run_name.str()];
-            if (median || !slot.median)
-                slot = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
-        }
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -454,26 +442,6 @@ public:
                   "BM_SortPickedOffset/" + rentals, "BM_ServerSortsPickedOffset/" + rentals);
         }
     }
-
-private:
-    struct Times {
-        double real = 0, cpu = 0;
-        bool median = false;
-    };
-    void ratio(const std::string& what, const std::string& ours, const std::string& anchor)
-    {
-        const Times a = find(ours), b = find(anchor);
-        if (a.real > 0 && b.real > 0)
-            GetOutputStream() << what << ": " << a.real / b.real << " (CPU time " << a.cpu / b.cpu << ")\n";
-    }
-    Times find(const std::string& prefix) const
-    {
-        for (const auto& [name, times] : times_)
-            if (name.rfind(prefix, 0) == 0)
-                return times;
-        return {};
-    }
-    std::map<std::string, Times> times_;
 };
 
 } // namespace
@@ -502,7 +470,7 @@ int main(int argc, char** argv)
     forms::SetErrorBoxHook(
         [](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    DataRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include "ConnectionSettings.h"
+#include "rtl/Exception.h"
 
 TDataModule3* DataModule3 = nullptr;
 
@@ -20,6 +21,8 @@ TDataModule3::TDataModule3()
     IBDatabase1->Params = {QStringLiteral("user_name=") + settings.userName,
                            QStringLiteral("password=") + settings.password};
     IBDatabase1->SQLDialect = 1;
+    IBDatabase1->WaitLimit = std::chrono::seconds(settings.serverTimeout);
+    settingsRefused_ = settings.refused;
     IBDatabase1->SetDefaultTransaction(IBTransaction1);
 
     IBTransaction1->SetDefaultDatabase(IBDatabase1);
@@ -31,7 +34,17 @@ TDataModule3::TDataModule3()
     DataSource1->SetDataSet(IBQuery1);
 }
 
-void TDataModule3::DataModuleCreate() { LoadRegionalSettings(); }
+void TDataModule3::DataModuleCreate()
+{
+    QStringList refused = settingsRefused_;
+    try {
+        LoadRegionalSettings();
+    } catch (const rtl::Exception& e) {
+        refused << e.Message();
+    }
+    if (!refused.isEmpty())
+        throw rtl::Exception(refused.join(QLatin1Char('\n')));
+}
 
 TDataModule3::~TDataModule3()
 {

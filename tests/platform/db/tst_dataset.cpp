@@ -2,6 +2,7 @@
 // as needed, errors, and the durability of every change.
 
 #include "TestTables.h"
+#include "db/Watchdog.h"
 #include "rtl/Busy.h"
 
 #include <QProcess>
@@ -47,6 +48,8 @@ private slots:
     void openDataSetsSurviveWrites();
     void exitCommits();
     void killedWriterLosesNothing();
+    void serverPortOfName_data();
+    void serverPortOfName();
 
 private:
     QStringList select(const QString& sql);
@@ -509,6 +512,31 @@ void TestDataSet::killedWriterLosesNothing()
     ::kill(pid_t(writer.processId()), SIGKILL);
     QVERIFY(writer.waitForFinished());
     QCOMPARE(database_->scalar("select count(*) from shelves where shelf_id >= 100"), QString("10"));
+}
+
+// The port a name reaches a server on is the one whose socket is cut when an attach waits too long;
+// a local file has none, and is not watched.
+void TestDataSet::serverPortOfName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("port");
+    QTest::newRow("file here") << "database.gdb" << 0;
+    QTest::newRow("file with a path") << "/srv/quendra/database.gdb" << 0;
+    QTest::newRow("host") << "server:/srv/quendra/database.gdb" << 3050;
+    QTest::newRow("host and port") << "192.168.1.10/3051:/srv/db.gdb" << 3051;
+    QTest::newRow("host and service") << "server/gds_db:/srv/db.gdb" << 3050;
+    QTest::newRow("IPv6 and port") << "[::1]/3053:/srv/db.gdb" << 3053;
+    QTest::newRow("URL") << "inet://server/srv/db.gdb" << 3050;
+    QTest::newRow("URL with port") << "inet://server:3052/srv/db.gdb" << 3052;
+    QTest::newRow("IPv4 URL") << "inet4://127.0.0.1:3055//srv/db.gdb" << 3055;
+    QTest::newRow("IPv6 URL") << "inet6://[::1]:3054/srv/db.gdb" << 3054;
+}
+
+void TestDataSet::serverPortOfName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, port);
+    QCOMPARE(ServerPort(name), port);
 }
 
 // The writer: ten inserts through one query, then wait to be killed.
