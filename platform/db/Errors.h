@@ -13,16 +13,23 @@ class EDatabaseError : public rtl::Exception {
 // The server's error: its status texts, one per line.
 class EIBError : public rtl::Exception {
 public:
-    explicit EIBError(QString message, bool connectionLost = false)
-        : Exception(std::move(message)), connectionLost_(connectionLost)
+    enum class Kind {
+        Other,
+        // The connection is gone (the server stopped or restarted, the network was cut, the
+        // attachment was shut down): nothing more can be done on it.
+        ConnectionLost,
+        // Another transaction holds a change of the same row: the wait for it timed out, or it was
+        // committed meanwhile.
+        RowLocked,
+    };
+    explicit EIBError(QString message, Kind kind = Kind::Other) : Exception(std::move(message)), kind_(kind)
     {
     }
-    // The connection is gone (the server stopped or restarted, the network was cut, the attachment
-    // was shut down): nothing more can be done on it.
-    bool ConnectionLost() const { return connectionLost_; }
+    bool ConnectionLost() const { return kind_ == Kind::ConnectionLost; }
+    bool RowLocked() const { return kind_ == Kind::RowLocked; }
 
 private:
-    bool connectionLost_;
+    Kind kind_;
 };
 
 } // namespace db

@@ -134,9 +134,11 @@ Status::~Status() { dispose(); }
 
 namespace {
 
-// Any of the codes by which the client or the server says that the attachment is gone.
-bool connectionLost(const intptr_t* errors)
+// What the codes of a status vector say: the attachment is gone, or a row is held by another
+// transaction (a lock wait that timed out, a deadlock, or a change committed while this one waited).
+EIBError::Kind errorKind(const intptr_t* errors)
 {
+    bool locked = false;
     for (const intptr_t* p = errors; *p != isc_arg_end;) {
         const intptr_t kind = *p++;
         if (kind == isc_arg_gds) {
@@ -150,14 +152,20 @@ bool connectionLost(const intptr_t* errors)
             case isc_shutdown:
             case isc_net_server_shutdown:
             case isc_bad_db_handle:
-                return true;
+                return EIBError::Kind::ConnectionLost;
+            case isc_lock_conflict:
+            case isc_lock_timeout:
+            case isc_deadlock:
+            case isc_update_conflict:
+                locked = true;
+                break;
             default:
                 break;
             }
         }
         p += kind == isc_arg_cstring ? 2 : 1;
     }
-    return false;
+    return locked ? EIBError::Kind::RowLocked : EIBError::Kind::Other;
 }
 
 } // namespace
@@ -174,7 +182,7 @@ void RaiseStatus(IStatus* status)
         if (line.startsWith(QLatin1Char('-')))
             line.remove(0, 1);
     }
-    throw EIBError(lines.join(QLatin1Char('\n')), connectionLost(status->getErrors()));
+    throw EIBError(lines.join(QLatin1Char('\n')), errorKind(status->getErrors()));
 }
 
 void Status::checkException(Status* status)
@@ -245,6 +253,22 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
         std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
         std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, bytes);
     }
+}
+
+void AppendColumnValue(QByteArray& out, const ColumnInfo& c, const uint8_t* msg)
+{
+    if (ColumnIsNull(c, msg)) {
+        out.append('\0');
+        return;
+    }
+    out.append('\1');
+    // A varying text counts to its length; the rest of its room holds nothing.
+    uint16_t length = uint16_t(c.length);
+    if (c.type == SQL_VARYING) {
+        std::memcpy(&length, msg + c.offset, 2);
+        length += 2;
+    }
+    out.append(reinterpret_cast<const char*>(msg + c.offset), length);
 }
 
 Ref<IStatement> PrepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "db/Engine.h"
+
 #include <QFile>
 #include <QtTest>
 
@@ -104,4 +106,41 @@ QStringList RowsOf(const QString& databaseName, const QString& select, const QSt
     }
     c.database.Close();
     return out;
+}
+
+struct UncommittedChange::Engine {
+    db::TIBDatabase database;
+    db::Ref<Firebird::ITransaction> transaction;
+};
+
+UncommittedChange::UncommittedChange(const QString& databaseName, const QString& statement,
+                                     const QString& password)
+    : engine_(std::make_unique<Engine>())
+{
+    engine_->database.DatabaseName = databaseName;
+    engine_->database.Params = {QStringLiteral("user_name=sysdba"), QStringLiteral("password=") + password};
+    engine_->database.Open();
+    db::Status st;
+    Firebird::IAttachment* attachment = engine_->database.Engine().handle.get();
+    engine_->transaction.reset(attachment->startTransaction(&st, 0, nullptr));
+    const QByteArray sql = statement.toUtf8();
+    attachment->execute(&st, engine_->transaction.get(), 0, sql.constData(), 1, nullptr, nullptr, nullptr,
+                        nullptr);
+}
+
+UncommittedChange::~UncommittedChange()
+{
+    if (engine_->transaction) {
+        db::Status st;
+        engine_->transaction->rollback(&st);
+        engine_->transaction.release(); // rollback released it
+    }
+    engine_->database.Close();
+}
+
+void UncommittedChange::commit()
+{
+    db::Status st;
+    engine_->transaction->commit(&st);
+    engine_->transaction.release(); // commit released it
 }

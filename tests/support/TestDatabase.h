@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 class TestDatabase {
 public:
@@ -68,3 +69,18 @@ QStringList RowsOf(const QString& databaseName, const QString& select, const QSt
 
 // The repository's folder.
 QString SourceDir();
+
+// Another desk in the middle of a change: `statement` run in a transaction of its own connection,
+// not committed, so the rows it changed stay locked until commit() or until it goes (rolled back).
+class UncommittedChange {
+public:
+    UncommittedChange(const QString& databaseName, const QString& statement, const QString& password = {});
+    ~UncommittedChange();
+    UncommittedChange(const UncommittedChange&) = delete;
+    UncommittedChange& operator=(const UncommittedChange&) = delete;
+    void commit();
+
+private:
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
+};
