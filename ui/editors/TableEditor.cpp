@@ -18,10 +18,10 @@ std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString&
     return table;
 }
 
-void ReopenLostTables(std::initializer_list<db::TIBTable*> tables)
+void ReadTablesAgain(std::initializer_list<db::TIBTable*> tables)
 {
     for (db::TIBTable* t : tables)
-        t->ReopenAfterLostConnection();
+        t->ReadAgain();
 }
 
 TTableEditor::TTableEditor(const TableEditorLayout& layout)
@@ -43,6 +43,6 @@ TTableEditor::TTableEditor(const TableEditorLayout& layout)
 
 void TTableEditor::FormCreate() { IBTable1->SetActive(true); }
 
-void TTableEditor::FormShow() { ReopenLostTables({IBTable1}); }
+void TTableEditor::FormShow() { ReadTablesAgain({IBTable1}); }
 
 } // namespace editors

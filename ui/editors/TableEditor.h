@@ -18,9 +18,10 @@ namespace editors {
 // A table component on IBDatabase1 and IBTransaction1 of the data module, closed.
 std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString& tableName);
 
-// The tables that a lost connection closed, read again (the window is being shown); a table that
-// could not be opened at start-up stays closed.
-void ReopenLostTables(std::initializer_list<db::TIBTable*> tables);
+// The tables read again as the window is shown, so that it lists them as they are now: each at
+// the row that was current, with a row being edited or inserted kept as typed. A table that a lost
+// connection closed opens again; one that could not be opened at start-up stays closed.
+void ReadTablesAgain(std::initializer_list<db::TIBTable*> tables);
 
 struct TableEditorLayout {
     QString caption; // the window's, repeated by its title
