@@ -129,10 +129,11 @@ void TIBCustomDataSet::closeKeepingPlace()
         return;
     const bool select = server_->statement && !server_->wrote;
     resumeRow_ = select && RecNo() >= 0 ? RowIdentity(RecNo()) : QByteArray();
+    // Set before the controls are told it closed: one that shows it brings it back.
+    resumable_ = select;
     closingKeepingPlace_ = true;
     auto done = qScopeGuard([this] { closingKeepingPlace_ = false; });
     Close();
-    resumable_ = select;
 }
 
 void TIBCustomDataSet::Resume()

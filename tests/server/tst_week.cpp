@@ -199,12 +199,11 @@ void TestWeek::editorAndExitAfterServerRestart()
     // connects anew and stores it.
     Form8->Show();
     SelectCell(Form8->DBGrid1, 1, 1);
-    TypeIntoCell(Form8->DBGrid1, " (új kópia)");
-    const QString typed = Form8->IBTable1->FieldByName("FCIM")->AsString();
+    TypeIntoCell(Form8->DBGrid1, "Uj kopia");
     QVERIFY(server.restart());
     Form8->DBNavigator1->BtnClick(nbPost);
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
-    QCOMPARE(title(), QStringList{typed});
+    QCOMPARE(title(), QStringList{"Uj kopia"});
     // The editor stays usable: its table at the row that was current, the navigator live, and the
     // categories, which the new connection closed, back while the window is shown.
     QVERIFY(Form8->IBTable1->Active());
