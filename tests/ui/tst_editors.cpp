@@ -500,7 +500,8 @@ void TestEditors::rowDeletedThroughMainWindow()
 
 void TestEditors::returnInMainWindowThenPostOfAnotherColumn()
 {
-    Form13->Show(); // the rentals read
+    Form13->Show();
+    QCOMPARE(GridRows(Form13->DBGrid1).size(), 3); // every rental read
     Form13->Close();
     Form1->Button3->Click();
     SelectCell(Form1->DBGrid1, 2, 0);
