@@ -43,6 +43,15 @@ void addRentals(const ServerShop& shop, const TestServer& server, int count)
            server.password);
 }
 
+// A server of the case's own, which it stops and restarts, the demo shop on it, and the program at
+// a desk of it.
+struct DeskOnOwnServer {
+    QTemporaryDir dir;
+    PrivateServer server{dir.filePath("server")};
+    ServerShop shop{server};
+    RunningProgram desk;
+};
+
 } // namespace
 
 // Each case starts a server of its own: they stop and restart it.
@@ -127,11 +136,9 @@ void TestWeek::openDeskHoldsNothingBack()
 
 void TestWeek::deskComesBackAfterServerRestart()
 {
-    QTemporaryDir dir;
-    PrivateServer server(dir.filePath("server"));
+    DeskOnOwnServer d;
+    auto& [dir, server, shop, desk] = d;
     QVERIFY(server.running());
-    ServerShop shop(server);
-    RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     recordRental();
     // A customer's address typed in the editor and not posted when the window was closed.
@@ -185,11 +192,9 @@ void TestWeek::deskComesBackAfterServerRestart()
 
 void TestWeek::editorAndExitAfterServerRestart()
 {
-    QTemporaryDir dir;
-    PrivateServer server(dir.filePath("server"));
+    DeskOnOwnServer d;
+    auto& [dir, server, shop, desk] = d;
     QVERIFY(server.running());
-    ServerShop shop(server);
-    RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     const auto title = [&] {
         return RowsOf(shop.databaseName, "select fcim from filmek where find = 2", server.password);
@@ -229,11 +234,9 @@ void TestWeek::editorAndExitAfterServerRestart()
 
 void TestWeek::newRentalWindowWhileServerAway()
 {
-    QTemporaryDir dir;
-    PrivateServer server(dir.filePath("server"));
+    DeskOnOwnServer d;
+    auto& [dir, server, shop, desk] = d;
     QVERIFY(server.running());
-    ServerShop shop(server);
-    RunningProgram desk;
     Form1->Button3->Click();
     bool ran = false;
     QTimer::singleShot(0, [&] {
