@@ -179,6 +179,8 @@ int TIBCustomDataSet::FindRow(const QByteArray& identity)
                 break;
             if (RowIdentity(row) == identity)
                 return row;
+            if (RowIsPast(row, identity))
+                break;
         }
     } catch (const rtl::EAbort&) {
     }

@@ -95,6 +95,9 @@ protected:
     // Fetches until the row whose identity is `identity` is held: one long work, which the user
     // may give up. Its row; -1 when not found, or given up.
     int FindRow(const QByteArray& identity);
+    // The rows come in an order in which `row` lies past where the row with `identity` would be:
+    // the search for that row can stop (a table read in the order of its key, say).
+    virtual bool RowIsPast(int /*row*/, const QByteArray& /*identity*/) const { return false; }
 
     // The held row in the server's message layout; nullptr for a row whose values live elsewhere
     // (one being edited).

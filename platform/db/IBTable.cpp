@@ -398,6 +398,39 @@ QByteArray TIBTable::keyOfRow(int row) const
     return keyOfSlot(order_[size_t(row)]);
 }
 
+std::vector<int64_t> TIBTable::wholeNumbers(const QByteArray& key) const
+{
+    std::vector<int64_t> numbers;
+    qsizetype at = 0;
+    for (int k : keyColumns_) {
+        const ColumnInfo& c = Columns()[size_t(k)];
+        // A value as AppendColumnValue puts it: a marker, then its bytes.
+        if (hasDbKey_ || !isWholeNumber(c.fieldType) || at + 1 + qsizetype(c.length) > key.size() ||
+            key[at] != '\1')
+            return {};
+        int64_t n = 0;
+        const char* bytes = key.constData() + at + 1;
+        if (c.length == 2)
+            n = *reinterpret_cast<const int16_t*>(bytes);
+        else if (c.length == 4)
+            n = *reinterpret_cast<const int32_t*>(bytes);
+        else if (c.length == 8)
+            n = *reinterpret_cast<const int64_t*>(bytes);
+        else
+            return {};
+        numbers.push_back(n);
+        at += 1 + qsizetype(c.length);
+    }
+    return numbers;
+}
+
+bool TIBTable::RowIsPast(int row, const QByteArray& identity) const
+{
+    const std::vector<int64_t> sought = wholeNumbers(identity);
+    const std::vector<int64_t> here = wholeNumbers(keyOfRow(row));
+    return !sought.empty() && here.size() == sought.size() && here > sought;
+}
+
 const uint8_t* TIBTable::RowMessage(int row) const
 {
     const int slot = order_[size_t(row)];

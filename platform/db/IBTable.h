@@ -91,6 +91,9 @@ protected:
     const uint8_t* RowMessage(int row) const override;
     int BeforeScroll(int target) override;
     QByteArray RowIdentity(int row) const override { return keyOfRow(row); }
+    // Rows are read in the order of the primary key: with a key of whole numbers, a row whose key
+    // is greater lies past the one sought (which is then gone), and the search need not read on.
+    bool RowIsPast(int row, const QByteArray& identity) const override;
 
 private:
     struct CellValue {
@@ -123,6 +126,8 @@ private:
     QByteArray keyOf(const uint8_t* row) const;
     QByteArray keyOfSlot(int slot) const;
     QByteArray keyOfRow(int row) const;
+    // A key of whole numbers as its numbers; empty for any other key.
+    std::vector<int64_t> wholeNumbers(const QByteArray& key) const;
     // The columns a write finds its row by: the key, then each of `compared` (field indexes).
     std::vector<ColumnInfo> whereColumns(const std::vector<int>& compared) const;
     QString whereClause(const std::vector<int>& compared) const;

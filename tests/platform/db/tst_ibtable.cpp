@@ -862,6 +862,13 @@ void TestIBTable::fetchesAsNeeded()
     t->Last();
     QCOMPARE(t->RecordCount(), 5000);
     QCOMPARE(t->Fields(0)->AsString(), QString("99999"));
+    // The current row deleted elsewhere: read again, the table is read only as far as its key.
+    t->SetRecNo(20);
+    const QString key = t->Fields(0)->AsString();
+    database_->exec({"delete from loans where loan_id = " + key});
+    t->Refresh();
+    QVERIFY(t->RecordCount() < 100);
+    QCOMPARE(t->RecNo(), 0);
 }
 
 void TestIBTable::endOfRunKeepsPostedDropsPending()
