@@ -15,8 +15,8 @@
 
 namespace forms {
 
-TProgressWindow::TProgressWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TProgressWindow::TProgressWindow(QWidget* parent, const QString& what)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), what_(what)
 {
     setWindowTitle(Application->Title());
     setWindowModality(Qt::ApplicationModal);
@@ -32,14 +32,14 @@ TProgressWindow::TProgressWindow(QWidget* parent)
     layout->addWidget(label_);
     layout->addLayout(buttons);
     label_->setMinimumWidth(
-        label_->fontMetrics().horizontalAdvance(QStringLiteral("Sorok betöltése… 000 000 000")));
+        label_->fontMetrics().horizontalAdvance(what_.arg(QStringLiteral("000 000 000"))));
     SetCount(0);
     setFixedSize(sizeHint());
 }
 
-void TProgressWindow::SetCount(long long rows)
+void TProgressWindow::SetCount(long long done)
 {
-    label_->setText(QStringLiteral("Sorok betöltése… ") + QLocale(QLocale::Hungarian).toString(rows));
+    label_->setText(what_.arg(QLocale(QLocale::Hungarian).toString(done)));
 }
 
 namespace {
@@ -53,6 +53,7 @@ struct LongWorkState {
     int delay = kDefaultDelay;
     long long nextGiveUpAfter = -1;
     long long giveUpAfter = -1;
+    QString what;
     QElapsedTimer clock;
     qint64 updated = 0;
     std::unique_ptr<TProgressWindow> window;
@@ -64,11 +65,12 @@ LongWorkState& state()
     return s;
 }
 
-void begin()
+void begin(const QString& what)
 {
     LongWorkState& s = state();
     if (s.depth++ > 0)
         return;
+    s.what = what;
     s.clock.start();
     s.giveUpAfter = std::exchange(s.nextGiveUpAfter, -1);
 }
@@ -88,7 +90,7 @@ bool progress(long long done)
             over = QApplication::activeWindow();
         if (!over)
             over = Application->MainForm();
-        s.window = std::make_unique<TProgressWindow>(over);
+        s.window = std::make_unique<TProgressWindow>(over, s.what);
         s.window->show();
         // The window is for aiming at its button, not for waiting.
         QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -138,7 +140,7 @@ void AfterLongWork(QObject* context, std::function<void()> code)
     afterLongWork(context, std::move(code), 0);
 }
 
-void GiveUpNextLongWorkAfter(long long rows) { state().nextGiveUpAfter = rows; }
+void GiveUpNextLongWorkAfter(long long count) { state().nextGiveUpAfter = count; }
 
 void SetProgressWindowDelay(int milliseconds)
 {

@@ -14,9 +14,13 @@
 #include "Unit8.h"
 #include "Unit9.h"
 #include "forms/Forms.h"
+#include "rtl/FileWriter.h"
 
 void CreateProgram()
 {
+    rtl::ProtectFromWriters(QStringLiteral("sql-select"), QStringLiteral("lekérdezésfájl"));
+    rtl::ProtectFromWriters(QStringLiteral("Qnd.rtf"), QStringLiteral("használati útmutató"));
+    rtl::ProtectFromWriters(QStringLiteral("quendra.ini"), QStringLiteral("beállítások"));
     forms::Application->CreateDataModule(DataModule3);
     forms::Application->CreateForm(Form1);
     forms::Application->CreateForm(Form2);

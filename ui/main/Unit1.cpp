@@ -375,10 +375,12 @@ void TForm1::DBGrid1TitleClick(int column)
         viewStatement_ = q->SQL()->Text();
     const bool descending = column == DBGrid1->SortMarkerColumn() && !DBGrid1->SortMarkerDescending();
     const db::SortColumn sort = db::SortColumnOf(q->Fields(column)->Info(), column, descending);
+    db::CheckSortable(viewStatement_, *q);
+    const QString sorted = db::SortedStatement(viewStatement_, sort, db::SortColumnsOf(*q));
     // The same columns in another order: as wide as the clerk left them.
     const std::vector<int> widths = DBGrid1->ColumnWidths();
     q->Close();
-    q->SQL()->Assign(rtl::SplitLines(db::SortedStatement(viewStatement_, sort)));
+    q->SQL()->Assign(rtl::SplitLines(sorted));
     sortedStatement_ = q->SQL()->Text();
     q->Open();
     DBGrid1->SetColumnWidths(widths);
@@ -414,7 +416,7 @@ void TForm1::FindKey()
 void TForm1::Listanyomtatsa1Click()
 {
     const QString moment = rtl::DateTimeToStr(rtl::Now());
-    const TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
+    TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
     ShowPrintPreview(printout);
 }
 
@@ -434,6 +436,6 @@ void TForm1::Klcsnzsibizonylatnyomtatsa1Click()
     const QString key = DBGrid1->FirstColumnText();
     if (key.isEmpty())
         return;
-    const TRentalSlipPrintout printout(ReadRentalSlip(key), rtl::DateTimeToStr(rtl::Now()));
+    TRentalSlipPrintout printout(ReadRentalSlip(key), rtl::DateTimeToStr(rtl::Now()));
     ShowPrintPreview(printout);
 }
