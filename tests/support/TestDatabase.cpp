@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QtTest>
+#include <cstring>
+#include <thread>
 
 QString SourceDir() { return QStringLiteral(QUENDRA_SOURCE_DIR); }
 
@@ -118,6 +120,7 @@ QStringList RowsOf(const QString& databaseName, const QString& select, const QSt
 struct UncommittedChange::Engine {
     db::TIBDatabase database;
     db::Ref<Firebird::ITransaction> transaction;
+    std::thread committer;
 };
 
 UncommittedChange::UncommittedChange(const QString& databaseName, const QString& statement,
@@ -137,6 +140,8 @@ UncommittedChange::UncommittedChange(const QString& databaseName, const QString&
 
 UncommittedChange::~UncommittedChange()
 {
+    if (engine_->committer.joinable())
+        engine_->committer.join();
     if (engine_->transaction) {
         db::Status st;
         engine_->transaction->rollback(&st);
@@ -150,4 +155,31 @@ void UncommittedChange::commit()
     db::Status st;
     engine_->transaction->commit(&st);
     engine_->transaction.release(); // commit released it
+}
+
+void UncommittedChange::commitOnceAnotherWaits()
+{
+    engine_->committer = std::thread([this] {
+        db::Status st;
+        Firebird::IAttachment* attachment = engine_->database.Engine().handle.get();
+        const char* running = "select count(*) from mon$statements "
+                              "where mon$state = 1 and mon$attachment_id <> current_connection";
+        for (bool waits = false; !waits;) {
+            // Each look in a transaction of its own: the monitoring tables are a snapshot of it.
+            db::Ref<Firebird::ITransaction> look(attachment->startTransaction(&st, 0, nullptr));
+            db::Ref<Firebird::IResultSet> cursor(attachment->openCursor(
+                &st, look.get(), 0, running, 3, nullptr, nullptr, nullptr, nullptr, 0));
+            db::Ref<Firebird::IMessageMetadata> meta(cursor->getMetadata(&st));
+            std::vector<unsigned char> row(meta->getMessageLength(&st));
+            if (cursor->fetchNext(&st, row.data()) == Firebird::IStatus::RESULT_OK) {
+                int64_t count = 0;
+                std::memcpy(&count, row.data() + meta->getOffset(&st, 0), sizeof count);
+                waits = count > 0;
+            }
+            db::CloseCursor(cursor);
+            look->commit(&st);
+            look.release(); // commit released it
+        }
+        commit();
+    });
 }

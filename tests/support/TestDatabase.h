@@ -81,6 +81,9 @@ public:
     UncommittedChange(const UncommittedChange&) = delete;
     UncommittedChange& operator=(const UncommittedChange&) = delete;
     void commit();
+    // Commits from a thread of its own as soon as a statement of another connection is running (a
+    // write waiting for the rows this change holds).
+    void commitOnceAnotherWaits();
 
 private:
     struct Engine;

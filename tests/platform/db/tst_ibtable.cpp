@@ -566,18 +566,21 @@ void TestIBTable::writesFindTheRowAsRead()
 void TestIBTable::rowLockedElsewhere_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::newRow("post") << "post";
-    QTest::newRow("delete") << "delete";
-    QTest::newRow("statement") << "statement";
+    QTest::addColumn<bool>("committed"); // the other desk commits while this one waits, else gives up
+    for (const char* action : {"post", "delete", "statement"}) {
+        QTest::addRow("%s, the other desk gives up", action) << action << false;
+        QTest::addRow("%s, the other desk commits meanwhile", action) << action << true;
+    }
 }
 
 void TestIBTable::rowLockedElsewhere()
 {
     QFETCH(QString, action);
-    connection_->database.LockTimeout = 1;
+    QFETCH(bool, committed);
+    connection_->database.LockTimeout = committed ? 30 : 1;
     TIBTable* t = open("BOOKS");
     t->SetRecNo(1);
-    const QStringList before = database_->rows("select * from books order by book_id");
+    QStringList stored = database_->rows("select * from books order by book_id");
     TIBQuery* q = &connection_->query;
     const auto act = [&] {
         if (action == "post") {
@@ -595,27 +598,34 @@ void TestIBTable::rowLockedElsewhere()
         // Another desk is changing the same row and has not committed yet.
         UncommittedChange other(database_->databaseName(), "update books set published = 1 where book_id = 2",
                                 database_->password());
+        if (committed)
+            other.commitOnceAnotherWaits();
         try {
             act();
             QFAIL("the write did not wait for the other desk");
         } catch (const EIBError& e) {
             QVERIFY(e.RowLocked());
-            QCOMPARE(e.Message(),
-                     QString("Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
-                             "került az adatbázisba. Kérem, próbálja újra egy kicsit később."));
+            QCOMPARE(e.Message(), QString("Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
+                                          "került az adatbázisba. Kérem, próbálja újra egy kicsit később."));
         }
         QCOMPARE(t->State(), action == "post" ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
     }
-    QCOMPARE(database_->rows("select * from books order by book_id"), before);
-    // The other desk gave up: tried again, the write goes through.
+    if (committed)
+        stored[1] = "2|Egri csillagok|1|2";
+    QCOMPARE(database_->rows("select * from books order by book_id"), stored);
+    // Tried again, the write goes through; a delete, which needs every value as it was read, is
+    // told that the row was changed.
+    if (committed && action == "delete") {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Delete());
+        QCOMPARE(database_->rows("select * from books order by book_id"), stored);
+        return;
+    }
     if (action == "post")
         t->Post();
     else
         act();
     QCOMPARE(database_->scalar("select coalesce(max(title), '-') from books where book_id = 2"),
-             QString(action == "post"     ? "Egri csillagok (új)"
-                     : action == "delete" ? "-"
-                                          : "x"));
+             QString(action == "post" ? "Egri csillagok (új)" : action == "delete" ? "-" : "x"));
 }
 
 void TestIBTable::readAgainKeepsTheRowBeingEdited()
