@@ -605,8 +605,9 @@ void TestIBTable::rowLockedElsewhere()
             QFAIL("the write did not wait for the other desk");
         } catch (const EIBError& e) {
             QVERIFY(e.RowLocked());
-            QCOMPARE(e.Message(), QString("Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
-                                          "került az adatbázisba. Kérem, próbálja újra egy kicsit később."));
+            QCOMPARE(e.Message(),
+                     QString("Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
+                             "került az adatbázisba. Kérem, próbálja újra egy kicsit később."));
         }
         QCOMPARE(t->State(), action == "post" ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
     }
@@ -625,7 +626,9 @@ void TestIBTable::rowLockedElsewhere()
     else
         act();
     QCOMPARE(database_->scalar("select coalesce(max(title), '-') from books where book_id = 2"),
-             QString(action == "post" ? "Egri csillagok (új)" : action == "delete" ? "-" : "x"));
+             QString(action == "post"     ? "Egri csillagok (új)"
+                     : action == "delete" ? "-"
+                                          : "x"));
 }
 
 void TestIBTable::readAgainKeepsTheRowBeingEdited()
