@@ -148,15 +148,18 @@ void TIBCustomDataSet::Resume()
         SetRecNo(found);
 }
 
-void TIBCustomDataSet::ReadAgain()
+void TIBCustomDataSet::readAgainAt(const QByteArray& row)
 {
     if (!Active())
         return Resume();
+    const bool editing = Editing();
     // Text a control holds for the row being edited goes to its field first.
-    if (Editing())
+    if (editing)
         UpdateRecord();
     QuietControls quiet(*this);
     closeKeepingPlace();
+    if (!editing && !row.isEmpty())
+        resumeRow_ = row;
     Resume();
 }
 

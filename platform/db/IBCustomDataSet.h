@@ -44,7 +44,7 @@ public:
     void Resume() override;
     // Reads the rows again and returns to the current row, as after a lost connection (a table
     // keeps its row being edited); a result closed keeping its place is opened again.
-    void ReadAgain();
+    void ReadAgain() { readAgainAt({}); }
 
 protected:
     // The statement to run and the value of each parameter name.
@@ -85,6 +85,9 @@ protected:
     bool NoteLostConnection(const EIBError& e);
     // Set as a write's commit is sent (ReconnectingOnce does not run it again).
     void CommitSent() { commitSent_ = true; }
+    // ReadAgain, returning to the row whose identity is `row` instead, unless a row is being
+    // edited (it stays current) or `row` is empty.
+    void readAgainAt(const QByteArray& row);
     // A plain close forgets the place kept (a changed statement, say).
     void ForgetPlace() { resumable_ = false; }
     // Closed keeping its place: InternalClose keeps what Resume brings back.

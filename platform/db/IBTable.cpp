@@ -424,6 +424,27 @@ std::vector<int64_t> TIBTable::wholeNumbers(const QByteArray& key) const
     return numbers;
 }
 
+void TIBTable::ReadAgainAt(const QString& key)
+{
+    QByteArray row;
+    bool ok = false;
+    const qlonglong n = key.trimmed().toLongLong(&ok);
+    if (ok && keyColumns_.size() == 1 && !hasDbKey_) {
+        const ColumnInfo& c = Columns()[size_t(keyColumns_.front())];
+        const auto append = [&](auto value) {
+            row.append('\1');
+            row.append(reinterpret_cast<const char*>(&value), sizeof value);
+        };
+        if (isWholeNumber(c.fieldType) && c.length == 2 && n == int16_t(n))
+            append(int16_t(n));
+        else if (isWholeNumber(c.fieldType) && c.length == 4 && n == int32_t(n))
+            append(int32_t(n));
+        else if (isWholeNumber(c.fieldType) && c.length == 8)
+            append(int64_t(n));
+    }
+    readAgainAt(row);
+}
+
 bool TIBTable::RowIsPast(int row, const QByteArray& identity) const
 {
     const std::vector<int64_t> sought = wholeNumbers(identity);

@@ -76,6 +76,10 @@ public:
     // as typed; the row being edited is found by its key (left where it was, as read, when it is
     // gone: its post then says so).
     void Resume() override;
+    // Reads the table again as ReadAgain does, but returns to the row whose primary key (one
+    // column of whole numbers) has the text `key`, where there is one; a row being edited stays
+    // current.
+    void ReadAgainAt(const QString& key);
     // The text is checked against the column's kind (EConvertError naming text and field); an
     // empty text is null.
     void SetCellText(int column, const QString& text, bool isNull) override;

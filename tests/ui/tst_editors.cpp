@@ -42,6 +42,8 @@ private slots:
     void rowsInKeyOrder();
     void modifyShowsEditorThenView_data();
     void modifyShowsEditorThenView();
+    void modifyOpensAtTheCurrentRow_data();
+    void modifyOpensAtTheCurrentRow();
     void editPostedAndListed();
     void editTheKeyColumn();
     void insertFromTheKeyboard();
@@ -206,6 +208,45 @@ void TestEditors::modifyShowsEditorThenView()
     QCOMPARE(shown, caption);
     QCOMPARE(CurrentTable, view);
     QCOMPARE(GridTitles(Form1->DBGrid1).first(), firstTitle);
+    QVERIFY(errors().isEmpty());
+}
+
+void TestEditors::modifyOpensAtTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("row"); // of the main window's list
+    for (const char* view : {"filmek", "tagok", "fkategoria", "penzugy", "kolcsonzes"}) {
+        QTest::addRow("%s, first row", view) << view << 0;
+        QTest::addRow("%s, last row", view)
+            << view << (QString(view) == "fkategoria" || QString(view) == "penzugy" ? 1 : 2);
+    }
+}
+
+void TestEditors::modifyOpensAtTheCurrentRow()
+{
+    QFETCH(QString, view);
+    QFETCH(int, row);
+    TButton* button = view == "filmek"       ? Form1->Button1
+                      : view == "tagok"      ? Form1->Button2
+                      : view == "fkategoria" ? Form1->Button5
+                      : view == "penzugy"    ? Form1->Button6
+                                             : Form1->Button3;
+    db::TIBTable* table = view == "filmek"       ? Form8->IBTable1
+                          : view == "tagok"      ? Form11->IBTable1
+                          : view == "fkategoria" ? Form8->IBTable2
+                          : view == "penzugy"    ? Form12->IBTable1
+                                                 : Form13->IBTable1;
+    button->Click();
+    SelectCell(Form1->DBGrid1, row, 1);
+    const QString key = Form1->DBGrid1->FirstColumnText();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        shown = table->Fields(0)->AsString();
+        if (auto* active = qobject_cast<TForm*>(QApplication::activeModalWidget()))
+            active->Close();
+    });
+    Form1->Button8->Click();
+    QCOMPARE(shown, key);
     QVERIFY(errors().isEmpty());
 }
 
@@ -461,10 +502,11 @@ void TestEditors::refreshAfterEntryWindow()
     });
     Form1->Button7->Click();
     QCOMPARE(shop_->scalar("select fcim from filmek where find = 0"), QString("Nulla"));
+    SelectCell(Form1->DBGrid1, 3, 0); // film 3, after the new film 0
 
     QTimer::singleShot(0, [this] {
         auto close = qScopeGuard([] { Form8->Close(); });
-        // Read again as it is shown, back at the row that was current.
+        // Read again as it is shown, at the row current in the main window.
         QCOMPARE(GridRows(Form8->DBGrid1).first(), QString("0|Nulla|2000|1"));
         QCOMPARE(Form8->IBTable1->Fields(0)->AsString(), QString("3"));
         QCOMPARE(Form8->DBGrid1->currentIndex().row(), 3);

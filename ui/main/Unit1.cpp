@@ -231,20 +231,27 @@ void TForm1::Button7Click()
 
 void TForm1::Button8Click()
 {
-    // The editor's changes are listed once it has closed, however it was closed.
+    // The editor opens at the row current here; its changes are listed once it has closed,
+    // however it was closed.
+    const QString key = DBGrid1->FirstColumnText();
     if (CurrentTable == QLatin1String("filmek")) {
+        Form8->RowToShow = {Form8->IBTable1, key};
         Form8->ShowModal();
         Button1->Click();
     } else if (CurrentTable == QLatin1String("tagok")) {
+        Form11->RowToShow = {Form11->IBTable1, key};
         Form11->ShowModal();
         Button2->Click();
     } else if (CurrentTable == QLatin1String("fkategoria")) {
+        Form8->RowToShow = {Form8->IBTable2, key};
         Form8->ShowModal();
         Button5->Click();
     } else if (CurrentTable == QLatin1String("penzugy")) {
+        Form12->RowToShow = {Form12->IBTable1, key};
         Form12->ShowModal();
         Button6->Click();
     } else if (CurrentTable == QLatin1String("kolcsonzes")) {
+        Form13->RowToShow = {Form13->IBTable1, key};
         Form13->ShowModal();
         Button3->Click();
     }
