@@ -13,20 +13,27 @@ class EDatabaseError : public rtl::Exception {
 // The server's error: its status texts, one per line.
 class EIBError : public rtl::Exception {
 public:
-    explicit EIBError(QString message, bool connectionLost = false, bool serverSilent = false)
-        : Exception(std::move(message)), connectionLost_(connectionLost), serverSilent_(serverSilent)
+    enum class Kind {
+        Other,
+        // The connection is gone (the server stopped or restarted, the network was cut, the
+        // attachment was shut down): nothing more can be done on it.
+        ConnectionLost,
+        // The connection was cut because its server did not answer in time: it is lost, and
+        // connecting again at once would only wait as long again.
+        ServerSilent,
+        // Another transaction holds a change of the same row: the wait for it timed out, or it was
+        // committed meanwhile.
+        RowLocked,
+    };
+    explicit EIBError(QString message, Kind kind = Kind::Other) : Exception(std::move(message)), kind_(kind)
     {
     }
-    // The connection is gone (the server stopped or restarted, the network was cut, the attachment
-    // was shut down): nothing more can be done on it.
-    bool ConnectionLost() const { return connectionLost_; }
-    // The connection was cut because its server did not answer in time: connecting again at once
-    // would only wait as long again.
-    bool ServerSilent() const { return serverSilent_; }
+    bool ConnectionLost() const { return kind_ == Kind::ConnectionLost || kind_ == Kind::ServerSilent; }
+    bool ServerSilent() const { return kind_ == Kind::ServerSilent; }
+    bool RowLocked() const { return kind_ == Kind::RowLocked; }
 
 private:
-    bool connectionLost_;
-    bool serverSilent_;
+    Kind kind_;
 };
 
 } // namespace db

@@ -147,12 +147,38 @@ bool holdsAny(const intptr_t* errors, std::initializer_list<intptr_t> codes)
     return false;
 }
 
-// Any of the codes by which the client or the server says that the attachment is gone.
-bool connectionLost(const intptr_t* errors)
+// What the codes of a status vector say: the attachment is gone, or a row is held by another
+// transaction (a lock wait that timed out, a deadlock, or a change committed while this one waited).
+EIBError::Kind errorKind(const intptr_t* errors)
 {
-    return holdsAny(errors, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost,
-                             isc_lost_db_connection, isc_att_shutdown, isc_shutdown, isc_net_server_shutdown,
-                             isc_bad_db_handle});
+    bool locked = false;
+    for (const intptr_t* p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds) {
+            switch (*p) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_conn_lost:
+            case isc_lost_db_connection:
+            case isc_att_shutdown:
+            case isc_shutdown:
+            case isc_net_server_shutdown:
+            case isc_bad_db_handle:
+                return EIBError::Kind::ConnectionLost;
+            case isc_lock_conflict:
+            case isc_lock_timeout:
+            case isc_deadlock:
+            case isc_update_conflict:
+                locked = true;
+                break;
+            default:
+                break;
+            }
+        }
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return locked ? EIBError::Kind::RowLocked : EIBError::Kind::Other;
 }
 
 } // namespace
@@ -169,14 +195,15 @@ void RaiseStatus(IStatus* status)
         if (line.startsWith(QLatin1Char('-')))
             line.remove(0, 1);
     }
-    const bool lost = connectionLost(status->getErrors());
+    const intptr_t* errors = status->getErrors();
+    const EIBError::Kind kind = errorKind(errors);
     // A wait the watchdog cut fails with a network error, or, while attaching, with a refused
     // connection: the clerk is told why instead.
-    if (lost || holdsAny(status->getErrors(), {isc_connect_reject})) {
+    if (kind == EIBError::Kind::ConnectionLost || holdsAny(errors, {isc_connect_reject})) {
         if (const CutWait cut = TakeWaitCut())
-            throw EIBError(CutMessage(cut), true, true);
+            throw EIBError(CutMessage(cut), EIBError::Kind::ServerSilent);
     }
-    throw EIBError(lines.join(QLatin1Char('\n')), lost);
+    throw EIBError(lines.join(QLatin1Char('\n')), kind);
 }
 
 void Status::checkException(Status* status)
@@ -248,6 +275,22 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
         std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
         std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, bytes);
     }
+}
+
+void AppendColumnValue(QByteArray& out, const ColumnInfo& c, const uint8_t* msg)
+{
+    if (ColumnIsNull(c, msg)) {
+        out.append('\0');
+        return;
+    }
+    out.append('\1');
+    // A varying text counts to its length; the rest of its room holds nothing.
+    uint16_t length = uint16_t(c.length);
+    if (c.type == SQL_VARYING) {
+        std::memcpy(&length, msg + c.offset, 2);
+        length += 2;
+    }
+    out.append(reinterpret_cast<const char*>(msg + c.offset), length);
 }
 
 Ref<IStatement> PrepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)
