@@ -33,10 +33,11 @@ Ref<ITransaction> startTransaction(IAttachment* attachment, bool write, int lock
 }
 
 // Nothing is left to lose when the connection is gone: every write was committed when it was made.
+// A server that stopped answering is still said: it tells the clerk why closing took seconds.
 bool lostConnection(const rtl::Exception& e)
 {
     const auto* server = dynamic_cast<const EIBError*>(&e);
-    return server && server->ConnectionLost();
+    return server && server->ConnectionLost() && !server->ServerSilent();
 }
 
 // The file of a database the engine in this program opened (a name with no server part), as the
