@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QProcess>
+#include <QSignalSpy>
 
 using namespace forms;
 using namespace dbctrls;
@@ -93,6 +94,7 @@ private slots:
     void menuPerView_data();
     void menuPerView();
     void sortByTitle();
+    void sortIsOneChange();
     void commandsActOnSortedRows();
     void sortEveryView();
     void sortKeepsTheRows_data();
@@ -228,6 +230,39 @@ void TestListTools::sortByTitle()
     clickTitle(grid, 0);
     QCOMPARE(keysShown(), (QStringList{"3", "2", "1"}));
     QVERIFY(errors().isEmpty());
+}
+
+// A sort is one reading again for the grid, not a close and an open; the order is the query's, so
+// it outlasts a close and an open of the same statement (a lost connection's, say), and goes with
+// the statement.
+void TestListTools::sortIsOneChange()
+{
+    Form1->Button3->Click();
+    TDBGrid* grid = Form1->DBGrid1;
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(grid->model(), &QAbstractItemModel::layoutChanged);
+    clickTitle(grid, 5);
+    clickTitle(grid, 5);
+    QCOMPARE(keysShown(), (QStringList{"3", "2", "1"}));
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(layouts.count(), 0);
+    shared()->Close();
+    QCOMPARE(grid->SortMarkerColumn(), -1); // nothing listed, no arrow
+    shared()->Open();
+    QCOMPARE(keysShown(), (QStringList{"3", "2", "1"}));
+    QCOMPARE(grid->SortMarkerColumn(), 5);
+    QVERIFY(grid->SortMarkerDescending());
+    QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 5);
+    // A refused sort leaves the order and the arrow as they were.
+    shop_->writeFile("sql-select/filmek.sql", "SELECT FIRST 3 find, fcim || '' FROM filmek ORDER BY find DESC");
+    Form1->Button1->Click();
+    QCOMPARE(grid->SortMarkerColumn(), -1);
+    resets.clear();
+    clickTitle(grid, 0);
+    QCOMPARE(errors().size(), 1);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(keysShown(), (QStringList{"4", "3", "2"}));
+    QCOMPARE(grid->SortMarkerColumn(), -1);
 }
 
 void TestListTools::commandsActOnSortedRows()
