@@ -15,8 +15,8 @@
 
 namespace forms {
 
-TProgressWindow::TProgressWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), caption_(caption)
 {
     setWindowTitle(Application->Title());
     setWindowModality(Qt::ApplicationModal);
@@ -31,15 +31,17 @@ TProgressWindow::TProgressWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addLayout(buttons);
-    label_->setMinimumWidth(
-        label_->fontMetrics().horizontalAdvance(QStringLiteral("Sorok betöltése… 000 000 000")));
+    label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(
+        caption_.isEmpty() ? QStringLiteral("Sorok betöltése… 000 000 000") : caption_));
     SetCount(0);
     setFixedSize(sizeHint());
 }
 
 void TProgressWindow::SetCount(long long rows)
 {
-    label_->setText(QStringLiteral("Sorok betöltése… ") + QLocale(QLocale::Hungarian).toString(rows));
+    label_->setText(caption_.isEmpty()
+                        ? QStringLiteral("Sorok betöltése… ") + QLocale(QLocale::Hungarian).toString(rows)
+                        : caption_);
 }
 
 namespace {
@@ -54,6 +56,7 @@ struct LongWorkState {
     long long nextGiveUpAfter = -1;
     long long giveUpAfter = -1;
     QElapsedTimer clock;
+    QString caption;
     qint64 updated = 0;
     std::unique_ptr<TProgressWindow> window;
 };
@@ -64,12 +67,13 @@ LongWorkState& state()
     return s;
 }
 
-void begin()
+void begin(const QString& caption)
 {
     LongWorkState& s = state();
     if (s.depth++ > 0)
         return;
     s.clock.start();
+    s.caption = caption;
     s.giveUpAfter = std::exchange(s.nextGiveUpAfter, -1);
 }
 
@@ -88,7 +92,7 @@ bool progress(long long done)
             over = QApplication::activeWindow();
         if (!over)
             over = Application->MainForm();
-        s.window = std::make_unique<TProgressWindow>(over);
+        s.window = std::make_unique<TProgressWindow>(over, s.caption);
         s.window->show();
         // The window is for aiming at its button, not for waiting.
         QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));

@@ -1,10 +1,10 @@
 #pragma once
 // The progress window of long work (rtl::LongWork, such as fetching the rest of a result). Once
 // the work has run half a second a small modal window shows "Sorok betöltése…" with the rows read
-// so far and a "Mégse" button; Mégse, Esc and the close box give the work up. It is brought up to
-// date at most ten times a second. While it is shown the other windows take no input and no
-// socket is read, so nothing can start on the data meanwhile; only the window's own events and
-// timers run.
+// so far (or the work's own caption, for work that reads no rows) and a "Mégse" button; Mégse, Esc and the
+// close box give the work up. It is brought up to date at most ten times a second. While it is shown the
+// other windows take no input and no socket is read, so nothing can start on the data meanwhile; only the
+// window's own events and timers run.
 
 #include <QDialog>
 #include <functional>
@@ -16,7 +16,8 @@ namespace forms {
 class TProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TProgressWindow(QWidget* parent);
+    // With a caption the window shows it alone; else the rows read, as SetCount tells them.
+    explicit TProgressWindow(QWidget* parent, const QString& caption = {});
     void SetCount(long long rows);
     bool GivenUp() const { return givenUp_; }
 
@@ -26,6 +27,7 @@ protected:
 
 private:
     QLabel* label_;
+    QString caption_;
     bool givenUp_ = false;
 };
 

@@ -23,10 +23,10 @@ BusyScope::~BusyScope()
 
 void SetLongWorkHooks(LongWorkHooks h) { longWorkHooks = h; }
 
-LongWork::LongWork()
+LongWork::LongWork(const QString& caption)
 {
     if (longWorkHooks.begin)
-        longWorkHooks.begin();
+        longWorkHooks.begin(caption);
 }
 
 LongWork::~LongWork()

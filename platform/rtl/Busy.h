@@ -6,6 +6,8 @@
 // got and learns whether to go on: the form layer shows a progress window with a cancel button
 // once the work has run a while.
 
+#include <QString>
+
 namespace rtl {
 
 struct BusyHooks {
@@ -23,7 +25,8 @@ public:
 };
 
 struct LongWorkHooks {
-    void (*begin)() = nullptr;
+    // `caption` says what the work is; empty for rows being read, which are counted.
+    void (*begin)(const QString& caption) = nullptr;
     // Told the count done so far, now and then; returns false when the user has given up.
     bool (*progress)(long long done) = nullptr;
     void (*end)() = nullptr;
@@ -32,7 +35,7 @@ void SetLongWorkHooks(LongWorkHooks hooks);
 
 class LongWork {
 public:
-    LongWork();
+    explicit LongWork(const QString& caption = {});
     ~LongWork();
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;
@@ -45,6 +48,9 @@ public:
             return true;
         return report(done);
     }
+
+    // The same, told at once: for work that waits for something rather than counts rows.
+    bool GoingNow(long long done = 0) { return report(done); }
 
     // How many long works the user has given up in this run.
     static unsigned long long GiveUps();
