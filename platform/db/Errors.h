@@ -13,16 +13,31 @@ class EDatabaseError : public rtl::Exception {
 // The server's error: its status texts, one per line.
 class EIBError : public rtl::Exception {
 public:
-    explicit EIBError(QString message, bool connectionLost = false)
-        : Exception(std::move(message)), connectionLost_(connectionLost)
+    // What the server refused, where the program tells refusals apart.
+    enum class Kind {
+        Other,
+        DuplicateKey, // a value of a primary or unique key is taken (Table() names the table)
+        NoPermission, // the user lacks the right
+        InUse,        // another connection holds the object or row (in use, a lock conflict)
+        Cancelled,    // the operation was cancelled while the server worked on it
+    };
+
+    explicit EIBError(QString message, bool connectionLost = false, Kind kind = Kind::Other,
+                      QString table = {})
+        : Exception(std::move(message)), connectionLost_(connectionLost), kind_(kind),
+          table_(std::move(table))
     {
     }
     // The connection is gone (the server stopped or restarted, the network was cut, the attachment
     // was shut down): nothing more can be done on it.
     bool ConnectionLost() const { return connectionLost_; }
+    Kind Refusal() const { return kind_; }
+    const QString& Table() const { return table_; }
 
 private:
     bool connectionLost_;
+    Kind kind_;
+    QString table_;
 };
 
 } // namespace db

@@ -160,6 +160,39 @@ bool connectionLost(const intptr_t* errors)
     return false;
 }
 
+// What the first error code the program tells apart says; the table of a duplicate key.
+EIBError::Kind refusalOf(const intptr_t* errors, QString& table)
+{
+    for (const intptr_t* p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds) {
+            switch (*p) {
+            case isc_unique_key_violation:
+                // Its arguments: the constraint's name, then the table's.
+                if (p[1] == isc_arg_string && p[3] == isc_arg_string)
+                    table = QString::fromUtf8(reinterpret_cast<const char*>(p[4]));
+                return EIBError::Kind::DuplicateKey;
+            case isc_no_dup:
+                return EIBError::Kind::DuplicateKey;
+            case isc_no_priv:
+                return EIBError::Kind::NoPermission;
+            case isc_obj_in_use:
+            case isc_lock_conflict:
+            case isc_deadlock:
+            case isc_update_conflict:
+            case isc_lock_timeout:
+                return EIBError::Kind::InUse;
+            case isc_cancelled:
+                return EIBError::Kind::Cancelled;
+            default:
+                break;
+            }
+        }
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return EIBError::Kind::Other;
+}
+
 } // namespace
 
 void RaiseStatus(IStatus* status)
@@ -174,7 +207,9 @@ void RaiseStatus(IStatus* status)
         if (line.startsWith(QLatin1Char('-')))
             line.remove(0, 1);
     }
-    throw EIBError(lines.join(QLatin1Char('\n')), connectionLost(status->getErrors()));
+    QString table;
+    const EIBError::Kind refusal = refusalOf(status->getErrors(), table);
+    throw EIBError(lines.join(QLatin1Char('\n')), connectionLost(status->getErrors()), refusal, table);
 }
 
 void Status::checkException(Status* status)

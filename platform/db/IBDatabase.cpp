@@ -85,6 +85,8 @@ void TIBDatabase::Open()
     engine_->handle.reset(
         Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
                                    reinterpret_cast<const unsigned char*>(dpb.constData())));
+    if (AfterConnect)
+        AfterConnect();
 }
 
 void TIBDatabase::CreateDatabase(int pageSize)

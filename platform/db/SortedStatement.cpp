@@ -1,5 +1,6 @@
 #include "SortedStatement.h"
 
+#include "Firebird.h"
 #include "Params.h"
 
 #include <algorithm>
@@ -134,9 +135,12 @@ bool namesColumn(const QString& expression, const SortColumn& column)
 
 } // namespace
 
-SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending)
+SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending, const QString& textCollation)
 {
-    SortColumn sort{index + 1, descending, {column.name}};
+    SortColumn sort{index + 1, descending, {column.name}, {}};
+    const bool text = column.fieldType == TFieldType::ftString || column.fieldType == TFieldType::ftFixedChar;
+    if (text && column.charSet == kCharsetUtf8)
+        sort.collation = textCollation;
     if (!column.column.isEmpty()) {
         sort.names << column.column;
         if (!column.relation.isEmpty())
@@ -149,6 +153,8 @@ QString SortedStatement(const QString& text, const SortColumn& column)
 {
     const Statement st(text);
     QString clause = QStringLiteral("ORDER BY ") + QString::number(column.position);
+    if (!column.collation.isEmpty())
+        clause += QStringLiteral(" COLLATE ") + column.collation;
     if (column.descending)
         clause += QStringLiteral(" DESC");
 

@@ -99,7 +99,7 @@ void TestSortedStatement::text()
     QFETCH(bool, descending);
     QFETCH(QStringList, names);
     QFETCH(QString, sorted);
-    QCOMPARE(SortedStatement(statement, {position, descending, names}), sorted);
+    QCOMPARE(SortedStatement(statement, {position, descending, names, {}}), sorted);
 }
 
 // The table holds ties, nulls, a CHAR column and date-times whose text sorts otherwise than their
@@ -145,7 +145,7 @@ void TestSortedStatement::rows()
                  "insert into rendez values (5, 'ab', '2026-12-10 00:00:00', 'w', 99.99)"});
     const QStringList names{QString("KCDVN").mid(column, 1)};
     QStringList got;
-    for (const QString& row : tables.rows(SortedStatement(statement, {column + 1, descending, names})))
+    for (const QString& row : tables.rows(SortedStatement(statement, {column + 1, descending, names, {}})))
         got << row.section('|', 0, 0);
     QCOMPARE(got, keys);
 }
