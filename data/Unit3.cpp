@@ -1,6 +1,9 @@
 #include "Unit3.h"
 
 #include "ConnectionSettings.h"
+#include "SchemaUpgrade.h"
+
+#include <algorithm>
 
 TDataModule3* DataModule3 = nullptr;
 
@@ -21,17 +24,55 @@ TDataModule3::TDataModule3()
                            QStringLiteral("password=") + settings.password};
     IBDatabase1->SQLDialect = 1;
     IBDatabase1->SetDefaultTransaction(IBTransaction1);
+    IBDatabase1->AfterConnect = [this] { CheckSchema(); };
 
     IBTransaction1->SetDefaultDatabase(IBDatabase1);
 
     IBQuery1->SetDatabase(IBDatabase1);
     IBQuery1->SetTransaction(IBTransaction1);
     IBQuery1->BufferChunks = 1000;
+    // A new rental's key is the greatest plus one, computed by its insert: another desk's rental
+    // may take the same key a moment earlier, and the insert then runs again with the next one.
+    IBQuery1->RetryDuplicateKeyOf(QStringLiteral("KOLCSONZES"), 3);
 
     DataSource1->SetDataSet(IBQuery1);
 }
 
 void TDataModule3::DataModuleCreate() { LoadRegionalSettings(); }
+
+void TDataModule3::CheckSchema()
+{
+    if (schemaChecked_)
+        return;
+    schemaChecked_ = true;
+    // The desk works as before whatever happens here: the error is told, the start goes on.
+    try {
+        db::TIBQuery catalogue(QStringLiteral("Schema"));
+        catalogue.SetDatabase(IBDatabase1);
+        catalogue.SetTransaction(IBTransaction1);
+        QList<SchemaStep> missing = MissingSchemaSteps(catalogue);
+        SchemaUpgrade upgrade;
+        if (!missing.isEmpty()) {
+            upgrade = UpgradeSchema(*IBDatabase1, catalogue, missing);
+            if (upgrade.outcome == SchemaUpgrade::NotPermitted && OnSchemaNotice)
+                OnSchemaNotice(SchemaNotPermittedNotice(IBDatabase1->DatabaseName));
+            missing = MissingSchemaSteps(catalogue);
+        }
+        const bool hungarian = std::none_of(missing.begin(), missing.end(), [](const SchemaStep& s) {
+            return s.name == kHungarianCollation;
+        });
+        textCollation_ = hungarian ? kHungarianCollation : QString();
+        if (upgrade.outcome == SchemaUpgrade::Done && RentalStatisticsStale(catalogue))
+            RefreshRentalStatistics(*IBDatabase1, catalogue);
+    } catch (const db::EIBError& e) {
+        // Statistics this user may not count, or that another desk is counting, wait for a later start.
+        if (e.Refusal() != db::EIBError::Kind::NoPermission && e.Refusal() != db::EIBError::Kind::InUse)
+            rtl::ReportError(e);
+    } catch (const rtl::EAbort&) {
+    } catch (const rtl::Exception& e) {
+        rtl::ReportError(e);
+    }
+}
 
 TDataModule3::~TDataModule3()
 {

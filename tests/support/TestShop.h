@@ -9,6 +9,11 @@
 class TestShop : public TestDatabase {
 public:
     enum Content { Empty, Demo };
-    explicit TestShop(Content content = Demo, bool withQueryFiles = true);
+    // The schema of this version, or the one the first versions made (old-schema.sql).
+    enum Schema { Current, Old };
+    explicit TestShop(Content content = Demo, bool withQueryFiles = true, Schema schema = Current);
     ~TestShop() override;
 };
+
+// The schema the first versions of the program made, before its indexes and collation.
+QString OldSchemaScript();
