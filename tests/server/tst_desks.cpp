@@ -1,49 +1,20 @@
 // Several desks on one database on a Firebird server (the private one CTest starts on loopback):
 // what one desk commits, the others list at their next reading; two desks recording a rental at
-// the same moment lose nothing and double no key; a killed desk loses nothing; a wrong password or
-// an unreachable server at start-up leaves a usable program; a desk asked to end (the session
-// logging out) ends, whatever window is open and even with its server gone.
+// the same moment lose nothing, double no key and see no error; a killed desk loses nothing; a wrong password
+// or an unreachable server at start-up leaves a usable program; a desk asked to end (the session logging out)
+// ends, whatever window is open and even with its server gone.
 
 #include "../ui/ProgramFixture.h"
 #include "Forwarder.h"
+#include "OtherDesk.h"
 #include "ServerFixture.h"
 #include "Unit9.h"
-#include "db/Engine.h"
 
 #include <QProcess>
-#include <atomic>
 #include <csignal>
-#include <thread>
 #include <unistd.h>
 
 using namespace forms;
-
-namespace {
-
-// Another desk's rental, inserted in a transaction of its own that stays open until `commitAfter`.
-void otherDeskRental(const QString& name, const QString& password, std::atomic<bool>& inserted,
-                     int commitAfterMs)
-{
-    db::Status st;
-    db::TIBDatabase database;
-    database.DatabaseName = name;
-    database.Params << "user_name=SYSDBA"
-                    << "password=" + password;
-    database.Open();
-    Firebird::IAttachment* att = database.Engine().handle.get();
-    db::Ref<Firebird::ITransaction> tra(att->startTransaction(&st, 0, nullptr));
-    const char* sql = "INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva) "
-                      "VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES), 1, 1, 1, "
-                      "'2026-12-15 10:00:00', '2026-12-16 10:00:00', NULL)";
-    att->execute(&st, tra.get(), 0, sql, 1, nullptr, nullptr, nullptr, nullptr);
-    inserted = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(commitAfterMs));
-    tra->commit(&st);
-    tra.release();
-    database.Close();
-}
-
-} // namespace
 
 class TestDesks : public QObject {
     Q_OBJECT
@@ -108,30 +79,24 @@ void TestDesks::concurrentRentalsDoubleNoKey()
 {
     ServerShop shop(server_);
     RunningProgram desk;
-    std::atomic<bool> inserted{false};
-    // The other desk has computed key 15 and holds it uncommitted when this desk presses "Felvesz".
-    std::thread other(otherDeskRental, shop.databaseName, server_.password, std::ref(inserted), 1500);
-    while (!inserted)
-        QThread::msleep(10);
     Form1->Button3->Click();
+    std::unique_ptr<OtherDeskRental> other;
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;
         SelectCell(Form9->DBGrid1, 1);
-        Form9->Button1->Click(); // waits for the other desk, then fails on the key
-        QVERIFY(Form9->isVisible());
-        QCOMPARE(desk.errors.size(), 1);
-        QVERIFY2(
-            desk.errors.first().contains("violation of PRIMARY or UNIQUE KEY constraint \"PK_KOLCSONZES\""),
-            qPrintable(desk.errors.first()));
-        Form9->Button1->Click(); // pressed again: the next key
+        // The other desk has computed key 15 and holds it uncommitted when this desk presses
+        // "Felvesz": this one waits for it, is refused the key, and runs again with the next.
+        other = std::make_unique<OtherDeskRental>(shop.databaseName, server_.password, 1);
+        Form9->Button1->Click();
         if (Form9->isVisible())
             Form9->Close();
     });
     Form1->Button7->Click();
-    other.join();
     QVERIFY(ran);
-    QCOMPARE(desk.errors.size(), 1);
+    QVERIFY(other->SawWaiting());
+    other.reset();
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(RowsOf(shop.databaseName, "select kind, tind from kolcsonzes where kind > 14 order by kind",
                     server_.password),
              (QStringList{"15|1", "16|2"}));
