@@ -11,6 +11,7 @@
 #include "Unit9.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <csignal>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ private slots:
     void failedCommitAtExitIsReported();
     void endRequestEndsProgram_data();
     void endRequestEndsProgram();
+    void userWithoutSchemaRights();
 
 private:
     TestServer server_;
@@ -228,6 +230,59 @@ void TestDesks::endRequestEndsProgram()
                  qPrintable(said));
     else
         QVERIFY2(reported.isEmpty(), qPrintable(said));
+}
+
+// The shop's desks log in as a user of their own, with the rights to read and write the rows and
+// no more; the database was made by an earlier version.
+void TestDesks::userWithoutSchemaRights()
+{
+    ServerShop shop(server_, true, {}, TestShop::Old);
+    const QString user = QString("KASSZA_%1").arg(QCoreApplication::applicationPid());
+    const QString password = "Kassza-jelszo-1";
+    QStringList setUp{QString("create user %1 password '%2'").arg(user, password)};
+    for (const char* table : {"FKATEGORIA", "FILMEK", "TAGOK", "PENZUGY", "KOLCSONZES"})
+        setUp << QString("grant select, insert, update, delete on %1 to user %2").arg(table, user);
+    ExecOn(shop.databaseName, setUp, server_.password);
+    const auto dropUser =
+        qScopeGuard([&] { ExecOn(shop.databaseName, {"drop user " + user}, server_.password); });
+    shop.folder.writeFile("quendra.ini",
+                          QString("[Database]\nName=%1\nUser=%2\n").arg(shop.databaseName, user).toUtf8());
+    qputenv("ISC_PASSWORD", password.toUtf8());
+    {
+        RunningProgram desk;
+        MessageDlgSetNextAnswer(mrOk);
+        QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+        // Told once the start is over, in Hungarian, with the command for the administrator.
+        QTRY_COMPARE(MessageDlgHistory().size(), size_t(1));
+        QCOMPARE(MessageDlgHistory()[0].type, mtWarning);
+        QVERIFY2(MessageDlgHistory()[0].msg.contains("nem egészítheti ki") &&
+                     MessageDlgHistory()[0].msg.endsWith("quendra-createdb --upgrade " + shop.databaseName),
+                 qPrintable(MessageDlgHistory()[0].msg));
+
+        // The desk works as before: the lists, a sort, a rental.
+        QCOMPARE(GridRows(Form1->DBGrid1).size(), 20);
+        Form1->Button10->Click();
+        QVERIFY(GridRows(Form1->DBGrid1).size() > 0);
+        Form1->Button2->Click();
+        Form1->DBGrid1TitleClick(1);
+        QCOMPARE(DataModule3->TextCollation(), QString());
+        Form1->Button3->Click();
+        QTimer::singleShot(0, [] {
+            Form9->Button1->Click();
+            if (Form9->isVisible())
+                Form9->Close();
+        });
+        Form1->Button7->Click();
+        QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+        QCOMPARE(GridRows(Form1->DBGrid1).size(), 15);
+        QCoreApplication::processEvents();
+        QCOMPARE(MessageDlgHistory().size(), size_t(1));
+    }
+    // Nothing was added: only the first versions' own index.
+    QCOMPARE(RowsOf(shop.databaseName,
+                    "select count(*) from rdb$indices where rdb$index_name starting with 'IX_KOLCSONZES_'",
+                    server_.password),
+             QStringList{"1"});
 }
 
 // A desk that opens the new-rental window, says "ready" and waits for a request to end. With a
