@@ -21,9 +21,9 @@
 // (--benchmark_repetitions=5). Shops are generated once, under bench-data/; generate them in a
 // run of their own before measuring memory, since the generator's memory counts as start-up.
 
+#include "BenchProgram.h"
 #include "BenchShop.h"
-#include "DatabaseSetup.h"
-#include "Program.h"
+#include "MedianReporter.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "db/Engine.h"
@@ -34,7 +34,6 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <map>
 #include <unistd.h>
 
 using namespace db;
@@ -49,25 +48,10 @@ QByteArray rentalsQuery()
     return f.readAll();
 }
 
-// The program started in the shop's folder, as the staff start it, its main window shown.
-class Program {
+// The program started in the shop's folder, with the rentals view at hand.
+class Program : public BenchProgram {
 public:
-    explicit Program(int rentals) : previous_(QDir::currentPath())
-    {
-        const QString path = BenchShop(rentals);
-        QDir::setCurrent(QFileInfo(path).absolutePath());
-        CopyShopFiles(QStringLiteral(QUENDRA_SOURCE_DIR), QDir::currentPath());
-        CreateProgram();
-        Form1->Show();
-        QCoreApplication::processEvents();
-    }
-    ~Program()
-    {
-        forms::Application->DestroyAll();
-        QDir::setCurrent(previous_);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    explicit Program(int rentals) : BenchProgram(BenchShop(rentals)) {}
 
     // The rentals view, with the rows its grid shows.
     void showRentals()
@@ -76,9 +60,6 @@ public:
         QCoreApplication::processEvents();
     }
     TIBQuery& query() const { return *DataModule3->IBQuery1; }
-
-private:
-    QString previous_;
 };
 
 size_t residentBytes()
@@ -227,21 +208,8 @@ void BM_ServerOrderBy(benchmark::State& state)
 }
 
 // Prints each claim's ratio to its anchor after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
-                continue;
-            // A median replaces the single repetitions it summarises.
-            Times& slot = times_[run.run_name.str()];
-            if (median || !slot.median)
-                slot = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
-        }
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -258,24 +226,12 @@ public:
     }
 
 private:
-    struct Times {
-        double real = 0, cpu = 0;
-        bool median = false;
-    };
     void ratio(const char* what, const std::string& ours, const std::string& anchor)
     {
-        const Times a = find(ours), b = find(anchor);
+        const Times a = Find(ours), b = Find(anchor);
         if (a.real > 0 && b.real > 0)
             GetOutputStream() << what << ": " << a.real / b.real << " (CPU time " << a.cpu / b.cpu << ")\n";
     }
-    Times find(const std::string& prefix) const
-    {
-        for (const auto& [name, times] : times_)
-            if (name.rfind(prefix, 0) == 0)
-                return times;
-        return {};
-    }
-    std::map<std::string, Times> times_;
 };
 
 } // namespace
