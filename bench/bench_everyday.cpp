@@ -9,9 +9,10 @@
 // iteration meets the same shop.
 //
 // The table at the end gives each action at both sizes and their ratio (the claim: at most 1.3),
-// from the medians when the run has repetitions. On a machine shared with others:
+// and the ratio of the CPU time, from the medians when the run has repetitions. On a machine
+// shared with others the times scatter widely: run many repetitions, interleaved:
 //
-//   ./bench/bench_everyday --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//   ./bench/bench_everyday --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 //
 // The shops are generated once, under bench-data/realistic-N (a million rentals take minutes); the
 // program's first start on a new one counts its index statistics.
@@ -262,8 +263,8 @@ public:
         ConsoleReporter::Finalize();
         std::ostream& out = GetOutputStream();
         char line[256];
-        std::snprintf(line, sizeof line, "\n%-40s %14s %14s %8s\n", "everyday action (ms)", "10,000",
-                      "1,000,000", "ratio");
+        std::snprintf(line, sizeof line, "\n%-40s %14s %14s %8s %10s\n", "everyday action (ms)", "10,000",
+                      "1,000,000", "ratio", "CPU ratio");
         out << line;
         double worst = 0;
         for (const Action& a : actions()) {
@@ -276,8 +277,8 @@ public:
             const QString caption = QString::fromUtf8(a.caption);
             const QByteArray padded =
                 (caption + QString(std::max<qsizetype>(0, 40 - caption.size()), ' ')).toUtf8();
-            std::snprintf(line, sizeof line, "%s %14.3f %14.3f %8.2f\n", padded.constData(), small.real,
-                          big.real, big.real / small.real);
+            std::snprintf(line, sizeof line, "%s %14.3f %14.3f %8.2f %10.2f\n", padded.constData(),
+                          small.real, big.real, big.real / small.real, big.cpu / small.cpu);
             out << line;
         }
         std::snprintf(line, sizeof line, "largest ratio: %.2f (the claim: at most 1.30)\n", worst);
@@ -297,7 +298,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(action.id, [&action](benchmark::State& s) { runAction(s, action); })
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(20);
+                ->Iterations(40);
     EverydayReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
