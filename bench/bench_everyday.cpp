@@ -6,7 +6,8 @@
 // rentals listed again; the rentals editor's opening, posting and refresh; the rental slip; the
 // rentals sorted by their key both ways; a search whose hit is on the first screen; F3 to a near
 // row. What an action writes is undone after each iteration, outside the timing, so that every
-// iteration meets the same shop.
+// iteration meets the same shop. Each action runs for half a second of its own time a repetition,
+// so that even the quickest is not one scheduler's hiccup away from another figure.
 //
 // The table at the end gives each action at both sizes and their ratio (the claim: at most 1.3),
 // and the ratio of the CPU time, from the medians when the run has repetitions. On a machine
@@ -298,7 +299,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(action.id, [&action](benchmark::State& s) { runAction(s, action); })
                 ->Arg(size)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(40);
+                ->MinTime(0.5);
     EverydayReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

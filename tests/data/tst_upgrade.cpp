@@ -44,29 +44,12 @@ QStringList schemaOf(const TestDatabase& db)
     return schema;
 }
 
-// Every row of every table, in key order.
-QStringList dataOf(const TestDatabase& db)
-{
-    QStringList data;
-    for (const char* select : {"select * from fkategoria order by 1", "select * from filmek order by 1",
-                               "select * from tagok order by 1", "select * from penzugy order by 1",
-                               "select * from kolcsonzes order by 1"})
-        data << db.rows(select);
-    return data;
-}
-
 QStringList names(const QList<SchemaStep>& steps)
 {
     QStringList n;
     for (const SchemaStep& s : steps)
         n << s.name;
     return n;
-}
-
-QStringList missingIn(const TestDatabase& db)
-{
-    TestConnection c(db.databaseName(), db.password());
-    return names(MissingSchemaSteps(c.query));
 }
 
 // quendra-createdb with `args`: its exit code, then what it printed.
@@ -95,9 +78,9 @@ void TestUpgrade::newDatabaseHoldsEveryStep()
 {
     QCOMPARE(names(SchemaSteps()), QStringList{"IX_KOLCSONZES_KDLEJAR"} + kAdded);
     TestShop current(TestShop::Demo);
-    QCOMPARE(missingIn(current), QStringList());
+    QCOMPARE(MissingStepsIn(current), QStringList());
     TestShop old(TestShop::Demo, true, TestShop::Old);
-    QCOMPARE(missingIn(old), kAdded);
+    QCOMPARE(MissingStepsIn(old), kAdded);
 }
 
 void TestUpgrade::upgradeAddsWhatIsMissingOnce()
@@ -108,7 +91,7 @@ void TestUpgrade::upgradeAddsWhatIsMissingOnce()
         newSchema = schemaOf(current);
     }
     TestShop old(TestShop::Demo, true, TestShop::Old);
-    const QStringList schemaBefore = schemaOf(old), dataBefore = dataOf(old);
+    const QStringList schemaBefore = schemaOf(old), dataBefore = ShopRows(old);
     QVERIFY(dataBefore.size() > 40);
     {
         TestConnection c(old.databaseName(), old.password());
@@ -127,13 +110,13 @@ void TestUpgrade::upgradeAddsWhatIsMissingOnce()
     QCOMPARE(added, kAdded);
     for (const QString& line : schemaBefore)
         QVERIFY2(schemaAfter.contains(line), qPrintable(line));
-    QCOMPARE(dataOf(old), dataBefore);
+    QCOMPARE(ShopRows(old), dataBefore);
 }
 
 void TestUpgrade::commandLine()
 {
     TestShop old(TestShop::Demo, true, TestShop::Old);
-    const QStringList dataBefore = dataOf(old);
+    const QStringList dataBefore = ShopRows(old);
     const auto [code, said] = createdb({"--upgrade", old.databasePath()});
     QCOMPARE(code, 0);
     for (const QString& step : kAdded)
@@ -145,7 +128,7 @@ void TestUpgrade::commandLine()
     QCOMPARE(again, 0);
     QVERIFY2(saidAgain.contains("up to date; nothing done"), qPrintable(saidAgain));
     QCOMPARE(schemaOf(old), upgraded);
-    QCOMPARE(dataOf(old), dataBefore);
+    QCOMPARE(ShopRows(old), dataBefore);
 
     QCOMPARE(createdb({"--upgrade"}).first, 2);
     QCOMPARE(createdb({"--upgrade", "--demo", old.databasePath()}).first, 2);

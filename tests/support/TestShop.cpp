@@ -1,6 +1,7 @@
 #include "TestShop.h"
 
 #include "DatabaseSetup.h"
+#include "SchemaUpgrade.h"
 
 #include <QFile>
 
@@ -9,6 +10,25 @@ QString OldSchemaScript()
     QFile f(SourceDir() + QStringLiteral("/tests/support/old-schema.sql"));
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
+}
+
+QStringList ShopRows(const TestDatabase& db)
+{
+    QStringList rows;
+    for (const char* select : {"select * from fkategoria order by 1", "select * from filmek order by 1",
+                               "select * from tagok order by 1", "select * from penzugy order by 1",
+                               "select * from kolcsonzes order by 1"})
+        rows << db.rows(QString::fromLatin1(select));
+    return rows;
+}
+
+QStringList MissingStepsIn(const TestDatabase& db)
+{
+    TestConnection c(db.databaseName(), db.password());
+    QStringList names;
+    for (const SchemaStep& step : MissingSchemaSteps(c.query))
+        names << step.name;
+    return names;
 }
 
 TestShop::TestShop(Content content, bool withQueryFiles, Schema schema)

@@ -17,3 +17,8 @@ public:
 
 // The schema the first versions of the program made, before its indexes and collation.
 QString OldSchemaScript();
+
+// Every row of the shop's five tables, in key order, each as TestDatabase::rows gives it.
+QStringList ShopRows(const TestDatabase& db);
+// The names of the schema's steps the database has not done (SchemaUpgrade.h).
+QStringList MissingStepsIn(const TestDatabase& db);

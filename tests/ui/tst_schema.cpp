@@ -26,25 +26,6 @@ using namespace dbctrls;
 
 namespace {
 
-QStringList dataOf(const TestDatabase& db)
-{
-    QStringList data;
-    for (const char* select : {"select * from fkategoria order by 1", "select * from filmek order by 1",
-                               "select * from tagok order by 1", "select * from penzugy order by 1",
-                               "select * from kolcsonzes order by 1"})
-        data << db.rows(select);
-    return data;
-}
-
-QStringList missingIn(const TestDatabase& db)
-{
-    TestConnection c(db.databaseName(), db.password());
-    QStringList names;
-    for (const SchemaStep& s : MissingSchemaSteps(c.query))
-        names << s.name;
-    return names;
-}
-
 // Shows `form` through `trigger` and runs `inside` while it is open; closes it if still open.
 void whileShown(TForm* form, const std::function<void()>& trigger, const std::function<void()>& inside)
 {
@@ -200,8 +181,8 @@ private:
 void TestSchema::startUpgradesOldDatabase()
 {
     TestShop shop(TestShop::Demo, true, TestShop::Old);
-    const QStringList data = dataOf(shop);
-    QCOMPARE(missingIn(shop).size(), 3);
+    const QStringList data = ShopRows(shop);
+    QCOMPARE(MissingStepsIn(shop).size(), 3);
     {
         RunningProgram program;
         QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
@@ -210,8 +191,8 @@ void TestSchema::startUpgradesOldDatabase()
         QCoreApplication::processEvents();
         QVERIFY(MessageDlgHistory().empty());
     }
-    QCOMPARE(missingIn(shop), QStringList());
-    QCOMPARE(dataOf(shop), data);
+    QCOMPARE(MissingStepsIn(shop), QStringList());
+    QCOMPARE(ShopRows(shop), data);
 }
 
 void TestSchema::startWhileAnotherDeskWorks_data()
@@ -239,7 +220,7 @@ void TestSchema::startWhileAnotherDeskWorks()
                        "update kolcsonzes set kdlejar = kdlejar + 1 where kind = 1");
     {
         RunningProgram program;
-        QCOMPARE(missingIn(shop), leftForLater);
+        QCOMPARE(MissingStepsIn(shop), leftForLater);
         Form1->Button10->Click();
         QVERIFY(GridRows(Form1->DBGrid1).size() > 0);
         Form1->Button2->Click();
@@ -254,7 +235,7 @@ void TestSchema::startWhileAnotherDeskWorks()
         RunningProgram program;
         QVERIFY2(program.errors.isEmpty(), qPrintable(program.errors.join('\n')));
     }
-    QCOMPARE(missingIn(shop), QStringList());
+    QCOMPARE(MissingStepsIn(shop), QStringList());
 }
 
 void TestSchema::hungarianOrder_data()
