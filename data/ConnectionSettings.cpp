@@ -4,40 +4,95 @@
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QStringDecoder>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
 namespace {
 
+QString cannotRead(const QString& path)
+{
+    return QStringLiteral("A(z) „%1” beállításfájl nem olvasható: ").arg(path);
+}
+
+// The decoder reads no half code unit at the end as an error.
+qsizetype codeUnitBytes(QStringConverter::Encoding encoding)
+{
+    switch (encoding) {
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+        return 2;
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// The settings file's text: UTF-8, with or without its byte-order mark, or UTF-16 or UTF-32 with
+// theirs (Windows' Notepad saves "Unicode" so). Other bytes would be read as other characters, a
+// server's name or a password among them, so they are refused, naming the file and the line.
+QString settingsText(const QByteArray& bytes, const QString& path)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    const QStringConverter::Encoding encoding = marked.value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    const QString text = decoder(bytes);
+    // A NUL is no text: UTF-16 without its mark reads so as UTF-8.
+    if (!decoder.hasError() && bytes.size() % codeUnitBytes(encoding) == 0 && text.isValidUtf16() &&
+        !text.contains(QChar(0)))
+        return text;
+    const QString save = QStringLiteral(" Mentse el a fájlt UTF-8 kódolással.");
+    if (!marked) {
+        const QStringList lines = rtl::SplitLines(QString::fromUtf8(bytes));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(QChar::ReplacementCharacter) || lines[i].contains(QChar(0)))
+                throw rtl::Exception(cannotRead(path) +
+                                     QStringLiteral("a(z) %1. sora nem UTF-8 kódolású szöveg.").arg(i + 1) +
+                                     save);
+    }
+    throw rtl::Exception(cannotRead(path) + QStringLiteral("nem UTF-8, UTF-16 vagy UTF-32 kódolású szöveg.") +
+                         save);
+}
+
 // The settings file's values as written. QSettings would read an unquoted "a,b" as a list and
-// end a value at ';', so a password holding either would silently fail.
+// end a value at ';', so a password holding either would silently fail. A file that cannot be
+// read, or a line that is none of the kinds below, is an error naming the file: read past, it
+// would leave a setting at its default, another database's name among them.
 class SettingsFile {
 public:
-    explicit SettingsFile(const QString& path)
+    explicit SettingsFile(const QString& name)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const QFileInfo info(name);
+        if (!info.exists() && !info.isSymLink())
             return;
-        QString text = QString::fromUtf8(file.readAll());
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
+        const QString path = rtl::ExpandFileName(name);
+        const QStringList lines =
+            rtl::SplitLines(settingsText(rtl::ReadWholeFile(path, rtl::TStrings::MaxFileBytes), path));
         QString section;
-        for (const QString& line : rtl::SplitLines(text)) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
             const QStringView head = QStringView(line).trimmed();
             if (head.isEmpty() || head.startsWith(u';') || head.startsWith(u'#'))
                 continue;
-            if (head.startsWith(u'[')) {
-                const qsizetype close = head.indexOf(u']');
-                if (close > 0)
-                    section = head.mid(1, close - 1).trimmed().toString();
-                continue;
-            }
+            const qsizetype close = head.indexOf(u']');
             const qsizetype eq = line.indexOf(u'=');
-            if (eq > 0)
+            if (head.startsWith(u'[') && close > 0) {
+                section = head.mid(1, close - 1).trimmed().toString();
+            } else if (!head.startsWith(u'[') && eq > 0 && !QStringView(line).left(eq).trimmed().isEmpty()) {
                 entries_.push_back({section, line.left(eq).trimmed(), line.mid(eq + 1)});
+            } else {
+                // The line itself is not shown: it may hold a password.
+                throw rtl::Exception(QStringLiteral("A(z) „%1” beállításfájl %2. sora nem értelmezhető. Egy "
+                                                    "sor lehet üres, megjegyzés (az elején „;” vagy „#”), "
+                                                    "szakasz („[Database]”) vagy beállítás („Name=…”).")
+                                         .arg(path)
+                                         .arg(i + 1));
+            }
         }
     }
 

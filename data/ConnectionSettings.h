@@ -4,7 +4,10 @@
 // convention). The password is never written anywhere by the program.
 //
 // Every value is read exactly as written: the rest of its line after the first '=', blanks,
-// quotes, ',', ';' and '#' included. A line that starts with ';' or '#' is a comment.
+// quotes, ',', ';' and '#' included. A line that starts with ';' or '#' is a comment. The file is
+// UTF-8 (a byte-order mark allowed), or UTF-16 or UTF-32 with its byte-order mark. A file that is
+// there but cannot be read (unreadable, no such text, a line of no known kind) raises an
+// rtl::Exception that names it: its settings are never replaced by the defaults.
 
 #include <QString>
 
@@ -14,6 +17,8 @@ struct ConnectionSettings {
     QString password;
 
     // Reads [Database] Name, User and Password of the settings file (if any), then the environment.
+    // Settings that cannot be read raise an error: the data module is not made, and the program
+    // ends before a window shows.
     static ConnectionSettings Load(const QString& iniFile = QStringLiteral("quendra.ini"));
 };
 

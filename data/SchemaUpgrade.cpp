@@ -69,10 +69,11 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
     for (int i = 0; i < missing.size(); ++i) {
         const SchemaStep& step = missing[i];
         try {
-            database.ExecuteApart({step.sql},
-                                  QStringLiteral("Az adatbázis frissítése az új változathoz… (%1/%2)")
-                                      .arg(i + 1)
-                                      .arg(missing.size()));
+            database.ExecuteApart({step.sql}, QStringLiteral("Az adatbázis frissítése az új változathoz "
+                                                             "(%1/%2)… ")
+                                                      .arg(i + 1)
+                                                      .arg(missing.size()) +
+                                                  QStringLiteral("%1 mp"));
             upgrade.added << step.name;
         } catch (const rtl::EAbort&) {
             upgrade.outcome = SchemaUpgrade::LeftForLater;
@@ -135,7 +136,7 @@ QStringList RentalStatisticsStatements(db::TIBQuery& query)
 void RefreshRentalStatistics(db::TIBDatabase& database, db::TIBQuery& query)
 {
     database.ExecuteApart(RentalStatisticsStatements(query),
-                          QStringLiteral("Az adatbázis statisztikáinak frissítése…"));
+                          QStringLiteral("Az adatbázis statisztikáinak frissítése… %1 mp"));
 }
 
 QString SchemaNotPermittedNotice(const QString& databaseName)

@@ -3,7 +3,11 @@
 // quendra-createdb --upgrade PATH: brings a database that an earlier version made up to this
 // version's schema (its indexes and collation), and its rentals' index statistics up to date; run
 // again, it finds nothing to do.
+// quendra-createdb --settings-name: prints the name of the database that the settings in the
+// current directory give (database.gdb when they name none), read as the program reads them; when
+// they cannot be read, says why and fails. The launcher asks it before it makes a database.
 
+#include "ConnectionSettings.h"
 #include "DatabaseSetup.h"
 #include "SchemaUpgrade.h"
 #include "db/IBQuery.h"
@@ -59,11 +63,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args == QStringList{QStringLiteral("--settings-name")}) {
+        try {
+            std::printf("%s\n", ConnectionSettings::Load().databaseName.toUtf8().constData());
+        } catch (const rtl::Exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
     const bool upgrading = args.removeAll(QStringLiteral("--upgrade")) > 0;
     if (args.size() != 1 || (demo && upgrading)) {
         std::fprintf(stderr, "usage: quendra-createdb PATH [--demo]\n"
-                             "       quendra-createdb --upgrade PATH\n");
+                             "       quendra-createdb --upgrade PATH\n"
+                             "       quendra-createdb --settings-name\n");
         return 2;
     }
     // A local file is made absolute; host/port:path names a database on a server.

@@ -2,9 +2,8 @@
 
 #include "rtl/Busy.h"
 #include "rtl/Classes.h"
-#include "rtl/SysUtils.h"
-
-#include <QSaveFile>
+#include "rtl/Exception.h"
+#include "rtl/FileWriter.h"
 
 namespace db {
 
@@ -41,10 +40,40 @@ QString RowsText(const TDataSet& ds, const std::vector<int>& rows, QChar delimit
 
 namespace {
 
-[[noreturn]] void cannotWrite(const QSaveFile& file)
+// A text a spreadsheet would run as a formula (or as the start of one) when it begins so.
+bool RunsInSpreadsheet(const QString& text)
 {
-    throw rtl::EFCreateError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(file.fileName(), file.errorString()));
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One row of the CSV. A value that a spreadsheet would run is kept as text with an apostrophe before
+// it, in quotes, as OWASP advises against CSV injection; a number, a minus sign and all, is never
+// changed.
+QString CsvLine(const TDataSet& ds, int row, QChar delimiter)
+{
+    QString line;
+    for (int c = 0; c < ds.FieldCount(); ++c) {
+        if (c > 0)
+            line += delimiter;
+        const QString text = ds.CellText(row, c);
+        if (!IsNumeric(ds.Fields(c)->DataType()) && RunsInSpreadsheet(text))
+            line += rtl::DelimitedValue(QLatin1Char('\'') + text, delimiter, true);
+        else
+            line += rtl::DelimitedValue(text, delimiter);
+    }
+    return line;
 }
 
 } // namespace
@@ -55,30 +84,26 @@ void SaveAsCsv(TDataSet& ds, const QString& fileName)
     constexpr QLatin1String kLineEnd("\r\n");
     constexpr int kRowsPerWrite = 1000;
     QuietControls quiet(ds);
-    rtl::LongWork work;
-    ds.FetchAll();
-    // Written aside and put in place only when complete: a failed or given-up export leaves no
-    // half-written file, nor a changed one.
-    QSaveFile file(rtl::ExpandFileName(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(file);
-    QString chunk = QChar(0xFEFF) + rtl::DelimitedText(FieldNames(ds), kDelimiter) + kLineEnd;
-    const auto flush = [&] {
-        if (file.write(chunk.toUtf8()) < 0)
-            cannotWrite(file);
-        chunk.clear();
-    };
-    const int rows = ds.RecordCount();
-    for (int row = 0; row < rows; ++row) {
-        chunk += rtl::DelimitedText(RowTexts(ds, row), kDelimiter) + kLineEnd;
-        if (!work.Going(row))
-            throw rtl::EAbort();
-        if (row % kRowsPerWrite == kRowsPerWrite - 1)
-            flush();
-    }
-    flush();
-    if (!file.commit())
-        cannotWrite(file);
+    rtl::WriteFileWhole(fileName, [&](rtl::TCheckedFile& file) {
+        rtl::LongWork work;
+        ds.FetchAll();
+        QString chunk = QChar(0xFEFF) + rtl::DelimitedText(FieldNames(ds), kDelimiter) + kLineEnd;
+        // False once the file has failed: the writer reports why, and the rest is not worth making.
+        const auto flush = [&] {
+            file.write(chunk.toUtf8());
+            chunk.clear();
+            return !file.Failed();
+        };
+        const int rows = ds.RecordCount();
+        for (int row = 0; row < rows; ++row) {
+            chunk += CsvLine(ds, row, kDelimiter) + kLineEnd;
+            if (!work.Going(row))
+                throw rtl::EAbort();
+            if (row % kRowsPerWrite == kRowsPerWrite - 1 && !flush())
+                return;
+        }
+        flush();
+    });
 }
 
 } // namespace db

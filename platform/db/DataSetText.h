@@ -15,9 +15,12 @@ QString RowsText(const TDataSet& ds, const std::vector<int>& rows, QChar delimit
 
 // Every row of the data set as a CSV file that a spreadsheet reads under the regional settings:
 // UTF-8 with a byte-order mark, ';' between the values, field texts (so the regional decimal
-// separator and date-time text), a title line, each line ended by CR LF. Fetching the rest of the
-// rows and writing them is long work; given up (rtl::EAbort), nothing is written and a file of that
-// name stays as it was. The current row does not move.
+// separator and date-time text), a title line, each line ended by CR LF. A text that a spreadsheet
+// would run as a formula (one that begins with =, +, -, @, a tab or a carriage return) is written
+// as text: in quotes, an apostrophe before it; numbers are written as they are. Fetching the rest of
+// the rows and writing them is long work; given up (rtl::EAbort), nothing is written. The file is
+// written whole or not at all (rtl::WriteFileWhole): a file of that name stays as it was unless the
+// new one is complete. The current row does not move.
 void SaveAsCsv(TDataSet& ds, const QString& fileName);
 
 } // namespace db

@@ -2,6 +2,7 @@
 #include "IBDatabase.h"
 #include "rtl/Busy.h"
 
+#include <QElapsedTimer>
 #include <condition_variable>
 #include <exception>
 #include <ibase.h>
@@ -94,7 +95,7 @@ void runApart(Apart& apart, const QByteArray& name, const QByteArray& dpb,
 
 } // namespace
 
-void TIBDatabase::ExecuteApart(const QStringList& statements, const QString& caption)
+void TIBDatabase::ExecuteApart(const QStringList& statements, const QString& what)
 {
     QList<QByteArray> texts;
     for (const QString& sql : statements)
@@ -105,14 +106,16 @@ void TIBDatabase::ExecuteApart(const QStringList& statements, const QString& cap
     bool givenUp = false;
     {
         rtl::BusyScope busy;
-        rtl::LongWork work(caption);
+        rtl::LongWork work(what, 1);
+        QElapsedTimer waited;
+        waited.start();
         std::unique_lock lock(apart.mutex);
         while (!apart.ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return apart.done; })) {
             if (givenUp)
                 continue;
             // The progress window's events run here, outside the lock.
             lock.unlock();
-            const bool going = work.GoingNow();
+            const bool going = work.Going(waited.elapsed() / 1000);
             lock.lock();
             if (!going && apart.attachment) {
                 givenUp = true;

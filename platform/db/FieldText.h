@@ -11,6 +11,21 @@ namespace db {
 enum class TFieldType { ftUnknown, ftString, ftFixedChar, ftSmallint, ftInteger, ftLargeint, ftFloat, ftBCD,
                         ftDate, ftTime, ftDateTime, ftBoolean, ftBlob, ftMemo, ftBytes };
 
+// A number of any kind: whole, fixed-point or floating.
+inline bool IsNumeric(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct ColumnInfo {
     QString name;        // as the server reports it (the alias)
     QString relation;    // the table it comes from, where it is a table's column

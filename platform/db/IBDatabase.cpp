@@ -3,6 +3,8 @@
 #include "Engine.h"
 #include "IBCustomDataSet.h"
 
+#include "rtl/FileWriter.h"
+
 #include <ibase.h>
 
 namespace db {
@@ -23,6 +25,24 @@ Ref<ITransaction> startTransaction(IAttachment* attachment, bool write)
     tpb->insertTag(&st, isc_tpb_wait);
     return Ref<ITransaction>(
         attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+}
+
+// The file of a database the engine in this program opened (a name with no server part), as the
+// engine resolved the name (a relative name or an alias); empty for a server's database.
+QString localDatabaseFile(IAttachment* attachment, const QString& name)
+{
+    if (name.indexOf(QLatin1Char(':')) > 1)
+        return {};
+    Status st;
+    const unsigned char items[] = {isc_info_db_id, isc_info_end};
+    unsigned char info[1024] = {};
+    attachment->getInfo(&st, sizeof items, items, sizeof info, info);
+    // isc_info_db_id, its length (2 bytes), the count of texts, then each text's length and bytes:
+    // the file first, then the machine.
+    const unsigned length = info[1] | unsigned(info[2]) << 8;
+    if (info[0] != isc_info_db_id || length < 2 || info[3] < 1 || 5u + info[4] > sizeof info)
+        return {};
+    return QString::fromLocal8Bit(reinterpret_cast<const char*>(info + 5), info[4]);
 }
 
 } // namespace
@@ -85,6 +105,10 @@ void TIBDatabase::Open()
     engine_->handle.reset(
         Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
                                    reinterpret_cast<const unsigned char*>(dpb.constData())));
+    // The open database is the shop's own: no list or slip is ever saved over it.
+    const QString file = localDatabaseFile(engine_->handle.get(), DatabaseName);
+    if (!file.isEmpty())
+        rtl::ProtectFromWriters(file, QStringLiteral("adatbázis"));
     if (AfterConnect)
         AfterConnect();
 }

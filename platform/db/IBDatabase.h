@@ -57,11 +57,12 @@ public:
 
     // Runs `statements`, which may keep the server busy for a while (a schema change such as
     // CREATE INDEX on a big table), on a connection of its own to the same database in a thread of
-    // its own, in one transaction that is committed at the end. Meanwhile the caller waits as for long work
-    // (rtl::LongWork, with `caption`): the user interface keeps drawing, the progress window comes after a
-    // while, and giving up cancels the statement at the server (rtl::EAbort). Its transaction waits for no
-    // lock: what another connection holds is refused at once (EIBError, Kind::InUse).
-    void ExecuteApart(const QStringList& statements, const QString& caption);
+    // its own, in one transaction that is committed at the end. Meanwhile the caller waits as for
+    // long work (rtl::LongWork, told `what` with the seconds waited at %1): the user interface
+    // keeps drawing, the progress window comes after a while, and giving up cancels the statements
+    // at the server (rtl::EAbort). The transaction waits for no lock: what another connection
+    // holds is refused at once (EIBError, Kind::InUse).
+    void ExecuteApart(const QStringList& statements, const QString& what);
 
 private:
     friend class TIBTransaction;

@@ -4,6 +4,27 @@
 
 namespace db {
 
+namespace {
+
+// What ends q'<open>…: ( [ { < are closed by their pairs, any other character by itself.
+QChar closingOf(QChar open)
+{
+    switch (open.unicode()) {
+    case u'(':
+        return u')';
+    case u'[':
+        return u']';
+    case u'{':
+        return u'}';
+    case u'<':
+        return u'>';
+    default:
+        return open;
+    }
+}
+
+} // namespace
+
 qsizetype SkipCommentOrQuoted(const QString& sql, qsizetype i)
 {
     const qsizetype n = sql.size();
@@ -19,6 +40,14 @@ qsizetype SkipCommentOrQuoted(const QString& sql, qsizetype i)
                 break;
         }
         return j;
+    }
+    // q'…': only where a name does not go on (abq'x' is the name abq and a literal).
+    if ((c == u'q' || c == u'Q') && i + 2 < n && sql[i + 1] == u'\'' && (i == 0 || !IsWordChar(sql[i - 1]))) {
+        const QChar close = closingOf(sql[i + 2]);
+        for (qsizetype j = i + 3; j + 1 < n; ++j)
+            if (sql[j] == close && sql[j + 1] == u'\'')
+                return j + 2;
+        return n;
     }
     if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
         qsizetype j = i;
@@ -46,7 +75,7 @@ ParsedStatement ParseParams(const QString& sql)
         } else if (c == QLatin1Char(':') && i + 1 < n &&
                    (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             qsizetype j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
+            while (j < n && IsWordChar(sql[j]))
                 ++j;
             out.markers.append(sql.mid(i + 1, j - i - 1));
             out.text += QLatin1Char('?');

@@ -32,14 +32,18 @@ struct ParsedStatement {
     QStringList markers;       // parameter name of each '?', in order
 };
 
-// Finds the :name markers outside '…' and "…" literals, -- and /* */ comments.
+// Finds the :name markers outside literals and comments (SkipCommentOrQuoted).
 ParsedStatement ParseParams(const QString& sql);
 
-// Where the comment or quoted text that starts at `i` of a statement text ends: a -- comment at
-// its line's end, a /* */ comment after its */, a '…' or "…" after its closing quote (a doubled
-// quote inside stands for itself); what is left open runs to the end of the text. `i` when none
-// starts there.
+// Where the comment or literal that starts at `i` of a statement text ends: a -- comment at its
+// line's end, a /* */ comment after its */, a '…' or "…" after its closing quote (a doubled quote
+// inside stands for itself), a q'<c>…<c>' after its closing character and quote (the characters
+// ( [ { < close with ) ] } >, any other with itself; nothing inside is doubled); what is left open
+// runs to the end of the text. `i` when none starts there. x'…' is a '…' after the word x.
 qsizetype SkipCommentOrQuoted(const QString& sql, qsizetype i);
+
+// A character of a name or a number in a statement: a letter, a digit, '_' or '$'.
+inline bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 class TParams {
 public:

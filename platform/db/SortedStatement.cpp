@@ -1,5 +1,7 @@
 #include "SortedStatement.h"
 
+#include "DB.h"
+#include "Errors.h"
 #include "Firebird.h"
 #include "Params.h"
 
@@ -16,10 +18,8 @@ struct Token {
     int depth; // parentheses around the token
 };
 
-bool wordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-// The statement's tokens outside comments and blanks; quoted texts (both quotes are literals in
-// dialect 1, a doubled quote stands for itself) are single tokens.
+// The statement's tokens outside comments and blanks; each literal (SkipCommentOrQuoted: both
+// quotes are literals in dialect 1) is a single token.
 std::vector<Token> tokenize(const QString& s)
 {
     std::vector<Token> tokens;
@@ -31,12 +31,12 @@ std::vector<Token> tokenize(const QString& s)
         if (c.isSpace()) {
             ++i;
         } else if (const qsizetype end = SkipCommentOrQuoted(s, i); end > i) {
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            if (c != u'-' && c != u'/')
                 tokens.push_back({Token::Literal, i, end, depth});
             i = end;
-        } else if (wordChar(c)) {
+        } else if (IsWordChar(c)) {
             const qsizetype start = i;
-            while (i < n && wordChar(s[i]))
+            while (i < n && IsWordChar(s[i]))
                 ++i;
             tokens.push_back({Token::Word, start, i, depth});
         } else {
@@ -82,17 +82,45 @@ public:
         return end;
     }
 
+    bool isSelect() const { return isWord(0, QLatin1String("SELECT")) || isWord(0, QLatin1String("WITH")); }
+
     // The first clause that follows ORDER BY, from token `from` on: ROWS, OFFSET, FETCH, FOR UPDATE
     // or WITH LOCK.
     size_t tailClause(size_t from, size_t end) const
     {
         for (size_t i = std::max<size_t>(from, 1); i < end; ++i)
             if (isOuter(i, QLatin1String("ROWS")) || isOuter(i, QLatin1String("OFFSET")) ||
-                isOuter(i, QLatin1String("FETCH")) ||
-                (isOuter(i, QLatin1String("FOR")) && isWord(i + 1, QLatin1String("UPDATE"))) ||
-                (isOuter(i, QLatin1String("WITH")) && isWord(i + 1, QLatin1String("LOCK"))))
+                isOuter(i, QLatin1String("FETCH")) || startsLock(i))
                 return i;
         return end;
+    }
+
+    // FOR UPDATE or WITH LOCK: the clauses that close a statement and cannot be inside a derived
+    // table.
+    size_t lockClause(size_t end) const
+    {
+        for (size_t i = 1; i < end; ++i)
+            if (startsLock(i))
+                return i;
+        return end;
+    }
+
+    // Whether the statement picks some of its rows at its outer level: FIRST or SKIP after a
+    // SELECT (of any member of a UNION), ROWS, OFFSET or FETCH. Which rows those are depends on
+    // the statement's own order, so sorting by another changes them. A column may be called FIRST
+    // or OFFSET; as a clause, a count follows.
+    bool limitsRows(size_t end) const
+    {
+        for (size_t i = 0; i < end; ++i)
+            if ((isOuter(i, QLatin1String("SELECT")) &&
+                 (isWord(i + 1, QLatin1String("FIRST")) || isWord(i + 1, QLatin1String("SKIP"))) &&
+                 isCount(i + 2)) ||
+                ((isOuter(i, QLatin1String("ROWS")) || isOuter(i, QLatin1String("OFFSET"))) &&
+                 isCount(i + 1)) ||
+                (isOuter(i, QLatin1String("FETCH")) &&
+                 (isWord(i + 1, QLatin1String("FIRST")) || isWord(i + 1, QLatin1String("NEXT")))))
+                return true;
+        return false;
     }
 
     // The outermost ORDER: the last one at the outer level followed by BY; size() when there is none.
@@ -105,24 +133,71 @@ public:
         return found;
     }
 
-    // What an ORDER BY item sorts by: its tokens without direction and null placement, without
-    // blanks and comments.
-    QString itemExpression(size_t first, size_t last) const
+    // The items of the ORDER BY at token `order`, up to token `tail`: the tokens of each, from its
+    // first up to the comma after it (or `tail`).
+    struct Item {
+        size_t first, last;
+    };
+    std::vector<Item> orderItems(size_t order, size_t tail) const
     {
-        if (last > first + 1 && isWord(last - 2, QLatin1String("NULLS")) &&
+        std::vector<Item> items;
+        size_t first = order + 2;
+        for (size_t i = first; i <= tail; ++i)
+            if (i == tail || isOuterChar(i, ',')) {
+                items.push_back({first, i});
+                first = i + 1;
+            }
+        return items;
+    }
+
+    // Where an ORDER BY item's direction and null placement begin: its end when it has neither.
+    size_t itemDirection(Item item) const
+    {
+        size_t last = item.last;
+        if (last > item.first + 1 && isWord(last - 2, QLatin1String("NULLS")) &&
             (isWord(last - 1, QLatin1String("FIRST")) || isWord(last - 1, QLatin1String("LAST"))))
             last -= 2;
-        if (last > first &&
+        if (last > item.first &&
             (isWord(last - 1, QLatin1String("ASC")) || isWord(last - 1, QLatin1String("ASCENDING")) ||
              isWord(last - 1, QLatin1String("DESC")) || isWord(last - 1, QLatin1String("DESCENDING"))))
             last -= 1;
+        return last;
+    }
+
+    // What an ORDER BY item sorts by: its tokens without direction and null placement, without
+    // blanks and comments.
+    QString itemExpression(Item item) const
+    {
         QString expression;
-        for (size_t i = first; i < last; ++i)
+        for (size_t i = item.first; i < itemDirection(item); ++i)
             expression += text(i);
         return expression;
     }
 
+    // The item's direction and null placement, as written but for blanks and comments.
+    QString itemDirectionText(Item item) const
+    {
+        QString words;
+        for (size_t i = itemDirection(item); i < item.last; ++i)
+            words += QLatin1Char(' ') + text(i).toString();
+        return words;
+    }
+
 private:
+    bool startsLock(size_t i) const
+    {
+        return (isOuter(i, QLatin1String("FOR")) && isWord(i + 1, QLatin1String("UPDATE"))) ||
+               (isOuter(i, QLatin1String("WITH")) && isWord(i + 1, QLatin1String("LOCK")));
+    }
+    // A count of rows: a number, an expression in parentheses or a parameter.
+    bool isCount(size_t i) const
+    {
+        if (i >= size())
+            return false;
+        const QChar c = text_[tokens_[i].start];
+        return tokens_[i].kind == Token::Word ? c.isDigit() : c == u'(' || c == u'?' || c == u':';
+    }
+
     const QString& text_;
     std::vector<Token> tokens_;
 };
@@ -133,11 +208,45 @@ bool namesColumn(const QString& expression, const SortColumn& column)
            column.names.contains(expression, Qt::CaseInsensitive);
 }
 
+// What breaks the ties of a derived table sorted by `column`: the statement's own ORDER BY. Its
+// items go by their positions when each names a column of the result; otherwise the rows are
+// numbered as they come, in the statement's own order, which costs the server a pass more over
+// them (its sort keeps no order among ties).
+QString ownOrder(const Statement& st, size_t end, const SortColumn& column,
+                 const std::vector<SortColumn>& result)
+{
+    const size_t order = st.orderBy(end);
+    if (order == st.size())
+        return {};
+    QString keys;
+    for (const Statement::Item item : st.orderItems(order, st.tailClause(order + 2, end))) {
+        const QString expression = st.itemExpression(item);
+        if (namesColumn(expression, column))
+            continue;
+        const auto named = std::find_if(result.begin(), result.end(),
+                                        [&](const SortColumn& c) { return namesColumn(expression, c); });
+        if (named == result.end())
+            return QStringLiteral(", ROW_NUMBER() OVER ()");
+        keys += QStringLiteral(", ") + QString::number(named->position) + st.itemDirectionText(item);
+    }
+    return keys;
+}
+
+// A statement that picks some of its rows, as a derived table sorted by `clause`: the rows it
+// picks stay those. A FOR UPDATE clause follows.
+QString wrapped(const QString& text, const Statement& st, size_t end, const QString& clause)
+{
+    const qsizetype from = st[0].start;
+    const qsizetype to = st[st.lockClause(end) - 1].end;
+    return text.left(from) + QStringLiteral("SELECT * FROM (") + text.mid(from, to - from) +
+           QStringLiteral(") ") + clause + text.mid(to);
+}
+
 } // namespace
 
 SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending, const QString& textCollation)
 {
-    SortColumn sort{index + 1, descending, {column.name}, {}};
+    SortColumn sort{index + 1, descending, {column.name}};
     const bool text = column.fieldType == TFieldType::ftString || column.fieldType == TFieldType::ftFixedChar;
     if (text && column.charSet == kCharsetUtf8)
         sort.collation = textCollation;
@@ -149,7 +258,15 @@ SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending, co
     return sort;
 }
 
-QString SortedStatement(const QString& text, const SortColumn& column)
+std::vector<SortColumn> SortColumnsOf(const TDataSet& result)
+{
+    std::vector<SortColumn> columns;
+    for (int i = 0; i < result.FieldCount(); ++i)
+        columns.push_back(SortColumnOf(result.Fields(i)->Info(), i, false));
+    return columns;
+}
+
+QString SortedStatement(const QString& text, const SortColumn& column, const std::vector<SortColumn>& result)
 {
     const Statement st(text);
     QString clause = QStringLiteral("ORDER BY ") + QString::number(column.position);
@@ -159,6 +276,8 @@ QString SortedStatement(const QString& text, const SortColumn& column)
         clause += QStringLiteral(" DESC");
 
     const size_t end = st.bodyEnd();
+    if (st.limitsRows(end))
+        return wrapped(text, st, end, clause + ownOrder(st, end, column, result));
     const size_t order = st.orderBy(end);
     if (order == st.size()) {
         const size_t tail = st.tailClause(0, end);
@@ -170,29 +289,53 @@ QString SortedStatement(const QString& text, const SortColumn& column)
 
     // The items keep their own text, comments and line ends included; the text after them follows
     // as it was.
-    const size_t itemsStart = order + 2;
-    const size_t tail = st.tailClause(itemsStart, end);
-    const qsizetype itemsFrom = st[order + 1].end;
+    const size_t tail = st.tailClause(order + 2, end);
     const qsizetype itemsTo = tail < end ? st[tail].start : (end > 0 ? st[end - 1].end : text.size());
-    size_t first = itemsStart;
-    qsizetype from = itemsFrom;
-    for (size_t i = itemsStart; i <= tail; ++i) {
-        if (i < tail && !st.isOuterChar(i, ','))
-            continue;
-        const qsizetype to = i < tail ? st[i].start : itemsTo;
-        if (!namesColumn(st.itemExpression(first, i), column)) {
-            const QString item = text.mid(from, to - from);
+    qsizetype from = st[order + 1].end;
+    for (const Statement::Item item : st.orderItems(order, tail)) {
+        const qsizetype to = item.last < tail ? st[item.last].start : itemsTo;
+        if (!namesColumn(st.itemExpression(item), column)) {
+            const QString written = text.mid(from, to - from);
             clause += QLatin1Char(',');
-            if (item.isEmpty() || !item.front().isSpace())
+            if (written.isEmpty() || !written.front().isSpace())
                 clause += QLatin1Char(' ');
-            clause += item;
+            clause += written;
         }
-        first = i + 1;
-        from = i < tail ? st[i].end : to;
+        from = item.last < tail ? st[item.last].end : to;
     }
     if (tail < end && !clause.back().isSpace())
         clause += QLatin1Char(' ');
     return text.left(st[order].start) + clause + text.mid(itemsTo);
+}
+
+void CheckSortable(const QString& text, const TDataSet& result)
+{
+    const Statement st(text);
+    const QString cannot = QStringLiteral("A lista nem rendezhető oszlop szerint: ");
+    if (!st.isSelect())
+        throw EDatabaseError(cannot + QStringLiteral("az utasítása nem SELECT."));
+    if (!st.limitsRows(st.bodyEnd()))
+        return;
+    // The server names an unnamed expression by its kind (ADD, CONSTANT) and gives it no table.
+    const QString limits =
+        cannot + QStringLiteral("az utasítása a sorok egy részét adja (FIRST, SKIP, ROWS, OFFSET "
+                                "vagy FETCH), és így minden oszlopának saját név kell. ");
+    for (int i = 0; i < result.FieldCount(); ++i) {
+        const ColumnInfo& c = result.Fields(i)->Info();
+        if (c.name.isEmpty() || (c.relation.isEmpty() && c.column == c.name))
+            throw EDatabaseError(limits +
+                                 QStringLiteral("A(z) %1. oszlopnak nincs neve: a lekérdezésfájlban adjon "
+                                                "neki egyet (… AS név).")
+                                     .arg(i + 1));
+        for (int j = 0; j < i; ++j)
+            if (result.Fields(j)->Info().name == c.name)
+                throw EDatabaseError(
+                    limits + QStringLiteral("A(z) %1. és a(z) %2. oszlop neve egyaránt %3: a "
+                                            "lekérdezésfájlban adjon az egyiknek más nevet (… AS név).")
+                                 .arg(j + 1)
+                                 .arg(i + 1)
+                                 .arg(c.name));
+    }
 }
 
 } // namespace db

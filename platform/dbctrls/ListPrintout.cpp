@@ -1,8 +1,7 @@
 #include "ListPrintout.h"
 
-#include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QPrinter>
 #include <algorithm>
 #include <numeric>
 
@@ -15,35 +14,22 @@ constexpr int kRowsMeasured = 2000;
 constexpr qreal kWidestColumn = 45;
 
 struct Fonts {
-    QFont caption, body, titles, footer;
+    QFont caption = forms::PrintFont(13, QFont::Bold);
+    QFont body = forms::PrintFont(9);
+    QFont titles = forms::PrintFont(9, QFont::Bold);
+    QFont footer = forms::PrintFont(8);
 };
 
-Fonts printFonts()
-{
-    const QString family = QApplication::font().family();
-    Fonts f{QFont(family, 13, QFont::Bold), QFont(family, 9), QFont(family, 9, QFont::Bold),
-            QFont(family, 8)};
-    return f;
-}
-
-bool alignsRight(db::TFieldType type)
-{
-    switch (type) {
-    case db::TFieldType::ftSmallint:
-    case db::TFieldType::ftInteger:
-    case db::TFieldType::ftLargeint:
-    case db::TFieldType::ftFloat:
-    case db::TFieldType::ftBCD:
-        return true;
-    default:
-        return false;
+// The heights a page is made of, in the printout's units.
+struct Lines {
+    explicit Lines(const Fonts& f)
+        : row(QFontMetricsF(f.body).lineSpacing() * 1.3),
+          caption(QFontMetricsF(f.caption).lineSpacing() * 1.6),
+          footer(QFontMetricsF(f.footer).lineSpacing() * 2)
+    {
     }
-}
-
-QRectF paperArea(const QPrinter& printer)
-{
-    return printer.pageLayout().paintRectPixels(printer.resolution());
-}
+    qreal row, caption, footer;
+};
 
 } // namespace
 
@@ -52,89 +38,80 @@ TListPrintout::TListPrintout(db::TDataSet& ds, QString caption, QString moment)
 {
     db::QuietControls quiet(ds_);
     ds_.FetchAll();
-}
-
-std::vector<qreal> TListPrintout::naturalWidths(QPaintDevice* device) const
-{
-    const Fonts fonts = printFonts();
-    const QFontMetricsF body(fonts.body, device), titles(fonts.titles, device);
+    const Fonts fonts;
+    const QFontMetricsF body(fonts.body), titles(fonts.titles);
     const qreal padding = body.averageCharWidth();
     const int measured = std::min(ds_.RecordCount(), kRowsMeasured);
-    std::vector<qreal> widths;
     for (int c = 0; c < ds_.FieldCount(); ++c) {
         qreal w = titles.horizontalAdvance(ds_.Fields(c)->FieldName());
         for (int r = 0; r < measured; ++r)
             w = std::max(w, body.horizontalAdvance(ds_.CellText(r, c)));
-        widths.push_back(std::min(w, kWidestColumn * body.averageCharWidth()) + 2 * padding);
+        natural_.push_back(std::min(w, kWidestColumn * body.averageCharWidth()) + 2 * padding);
     }
-    return widths;
 }
 
-void TListPrintout::SetUp(QPrinter& printer) const
+void TListPrintout::SetUp(QPageLayout& paper) const
 {
-    const std::vector<qreal> widths = naturalWidths(&printer);
-    if (std::accumulate(widths.begin(), widths.end(), qreal(0)) > paperArea(printer).width())
-        printer.setPageOrientation(QPageLayout::Landscape);
+    const qreal total = std::accumulate(natural_.begin(), natural_.end(), qreal(0));
+    if (total > paper.paintRectPixels(forms::kPrintUnitsPerInch).width())
+        paper.setOrientation(QPageLayout::Landscape);
 }
 
-void TListPrintout::Print(QPainter& painter, QPrinter& printer) const
+int TListPrintout::Paginate(const QSizeF& area)
 {
-    const Fonts fonts = printFonts();
-    const QRectF area = paperArea(printer);
-    const qreal width = area.width(), height = area.height();
-    std::vector<qreal> widths = naturalWidths(&printer);
-    const qreal total = std::accumulate(widths.begin(), widths.end(), qreal(0));
-    if (total > width)
-        for (qreal& w : widths)
-            w *= width / total;
-    const qreal tableWidth = std::min(total, width);
+    area_ = area;
+    widths_ = natural_;
+    const qreal total = std::accumulate(widths_.begin(), widths_.end(), qreal(0));
+    if (total > area.width())
+        for (qreal& w : widths_)
+            w *= area.width() / total;
+    const Lines lines{Fonts()};
+    perPage_ = std::max(1, int((area.height() - lines.caption - lines.row - lines.footer) / lines.row));
+    pages_ = std::max(1, int((qint64(ds_.RecordCount()) + perPage_ - 1) / perPage_));
+    return pages_;
+}
 
-    const QFontMetricsF body(fonts.body, &printer), caption(fonts.caption, &printer),
-        footer(fonts.footer, &printer);
+void TListPrintout::PrintPage(QPainter& painter, int page) const
+{
+    const Fonts fonts;
+    const Lines lines(fonts);
+    const qreal width = area_.width(), height = area_.height();
+    const qreal tableWidth = std::accumulate(widths_.begin(), widths_.end(), qreal(0));
+    const QFontMetricsF body(fonts.body), titles(fonts.titles), caption(fonts.caption);
     const qreal padding = body.averageCharWidth();
-    const qreal rowHeight = body.lineSpacing() * 1.3;
-    const qreal captionHeight = caption.lineSpacing() * 1.6;
-    const qreal footerHeight = footer.lineSpacing() * 2;
-    const int rows = ds_.RecordCount();
-    const int perPage = std::max(1, int((height - captionHeight - rowHeight - footerHeight) / rowHeight));
-    const int pages = std::max(1, (rows + perPage - 1) / perPage);
-    painter.setPen(QPen(Qt::black, printer.resolution() / 150.0));
+    painter.setPen(QPen(Qt::black, forms::kPrintUnitsPerInch / 150.0));
 
     // One line of cells, each text cut short to its column.
-    const auto drawLine = [&](qreal y, const QFont& font, const auto& textOf) {
+    const auto drawLine = [&](qreal y, const QFont& font, const QFontMetricsF& fm, const auto& textOf) {
         painter.setFont(font);
-        const QFontMetricsF fm(font, &printer);
         qreal x = 0;
         for (int c = 0; c < ds_.FieldCount(); ++c) {
-            const QRectF cell(x + padding, y, widths[size_t(c)] - 2 * padding, rowHeight);
+            const QRectF cell(x + padding, y, widths_[size_t(c)] - 2 * padding, lines.row);
             const Qt::Alignment align =
-                (alignsRight(ds_.Fields(c)->DataType()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                (db::IsNumeric(ds_.Fields(c)->DataType()) ? Qt::AlignRight : Qt::AlignLeft) |
+                Qt::AlignVCenter;
             painter.drawText(cell, align, fm.elidedText(textOf(c), Qt::ElideRight, cell.width()));
-            x += widths[size_t(c)];
+            x += widths_[size_t(c)];
         }
     };
 
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            printer.newPage();
-        painter.setFont(fonts.caption);
-        painter.drawText(QRectF(0, 0, width, captionHeight), Qt::AlignLeft | Qt::AlignTop, caption_);
-        painter.setFont(fonts.body);
-        painter.drawText(QRectF(0, 0, width, caption.lineSpacing()), Qt::AlignRight | Qt::AlignBottom,
-                         moment_);
-        qreal y = captionHeight;
-        drawLine(y, fonts.titles, [&](int c) { return ds_.Fields(c)->FieldName(); });
-        y += rowHeight;
-        painter.drawLine(QPointF(0, y), QPointF(tableWidth, y));
-        for (int r = page * perPage; r < std::min(rows, (page + 1) * perPage); ++r) {
-            drawLine(y, fonts.body, [&](int c) { return ds_.CellText(r, c); });
-            y += rowHeight;
-        }
-        painter.setFont(fonts.footer);
-        painter.drawText(QRectF(0, height - footerHeight, width, footerHeight),
-                         Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("%1/%2. oldal").arg(page + 1).arg(pages));
+    painter.setFont(fonts.caption);
+    painter.drawText(QRectF(0, 0, width, lines.caption), Qt::AlignLeft | Qt::AlignTop, caption_);
+    painter.setFont(fonts.body);
+    painter.drawText(QRectF(0, 0, width, caption.lineSpacing()), Qt::AlignRight | Qt::AlignBottom, moment_);
+    qreal y = lines.caption;
+    drawLine(y, fonts.titles, titles, [&](int c) { return ds_.Fields(c)->FieldName(); });
+    y += lines.row;
+    painter.drawLine(QPointF(0, y), QPointF(tableWidth, y));
+    const int first = page * perPage_;
+    for (int r = first; r < std::min(ds_.RecordCount(), first + perPage_); ++r) {
+        drawLine(y, fonts.body, body, [&](int c) { return ds_.CellText(r, c); });
+        y += lines.row;
     }
+    painter.setFont(fonts.footer);
+    painter.drawText(QRectF(0, height - lines.footer, width, lines.footer),
+                     Qt::AlignHCenter | Qt::AlignBottom,
+                     QStringLiteral("%1/%2. oldal").arg(page + 1).arg(pages_));
 }
 
 } // namespace dbctrls

@@ -1,14 +1,13 @@
 #pragma once
 // A data set's rows on paper. Each page holds the caption with the moment of printing, the column
 // titles, as many rows as fit and the page's number; the columns are as wide as their texts, and
-// narrowed together, their texts cut short, when the paper is not wide enough.
+// narrowed together, their texts cut short, when the paper is not wide enough. A page is drawn from
+// the rows it holds alone, so a list of a million rows is laid out at once and drawn page by page.
 
 #include "db/DB.h"
 #include "forms/Printing.h"
 
 #include <vector>
-
-class QPaintDevice;
 
 namespace dbctrls {
 
@@ -20,15 +19,20 @@ public:
 
     QString Title() const override { return caption_; }
     // Landscape when the columns are wider than a portrait page.
-    void SetUp(QPrinter& printer) const override;
-    void Print(QPainter& painter, QPrinter& printer) const override;
+    void SetUp(QPageLayout& paper) const override;
+    int Paginate(const QSizeF& area) override;
+    void PrintPage(QPainter& painter, int page) const override;
 
 private:
-    std::vector<qreal> naturalWidths(QPaintDevice* device) const;
-
     db::TDataSet& ds_;
     QString caption_;
     QString moment_;
+    std::vector<qreal> natural_; // the columns' widths before any narrowing
+    // The last layout.
+    QSizeF area_;
+    std::vector<qreal> widths_;
+    int perPage_ = 1;
+    int pages_ = 1;
 };
 
 } // namespace dbctrls

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <deque>
 #include <map>
 
@@ -181,6 +183,14 @@ std::deque<QString>& nextFileNames()
 }
 } // namespace
 
+// The user's documents folder, else the home folder: never the shop's data folder the program works
+// in, where a careless name could land on one of its files.
+QString SaveFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 QString SaveFileDialog(const QString& caption, const QString& suggested, const QString& filter,
                        const QString& suffix)
 {
@@ -189,7 +199,7 @@ QString SaveFileDialog(const QString& caption, const QString& suggested, const Q
         nextFileNames().pop_front();
         return name;
     }
-    QFileDialog dialog(QApplication::activeWindow(), caption, QDir::currentPath(), filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption, SaveFolder(), filter);
     // Qt's own dialog, the same on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

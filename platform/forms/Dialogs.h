@@ -63,11 +63,14 @@ TModalResult MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons but
 bool AskDeleteRecord();
 
 // Asks for the name of a file to write: Qt's own file dialog, titled `caption`, starting at
-// `suggested` in the current folder, showing the files that `filter` names ("CSV fájlok (*.csv)"),
-// adding `suffix` to a name typed without one, and asking before an existing file is replaced.
-// Returns the full path, or an empty text when the user cancels.
+// `suggested` in the user's documents folder (SaveFolder), showing the files that `filter` names
+// ("CSV fájlok (*.csv)"), adding `suffix` to a name typed without one, and asking before an existing
+// file is replaced. Returns the full path, or an empty text when the user cancels.
 QString SaveFileDialog(const QString& caption, const QString& suggested, const QString& filter,
                        const QString& suffix);
+
+// The folder a save dialog starts in: the user's documents folder, else the home folder.
+QString SaveFolder();
 
 // For tests: the next SaveFileDialog returns `fileName` at once, showing nothing (empty: cancelled).
 void SaveFileDialogSetNextAnswer(const QString& fileName);

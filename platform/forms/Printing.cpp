@@ -2,14 +2,18 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "PageView.h"
+#include "rtl/Busy.h"
 #include "rtl/Exception.h"
+#include "rtl/FileWriter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QToolBar>
@@ -19,55 +23,89 @@ namespace forms {
 
 namespace {
 
-// A4 at the printer's resolution, as every printout starts.
-void setUpPaper(QPrinter& printer)
+// A4 with margins of 15 mm, as every printout starts, turned as the printout asks.
+QPageLayout startingPaper(const TPrintout& printout)
 {
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    QPageLayout paper(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                      QPageLayout::Millimeter);
+    printout.SetUp(paper);
+    return paper;
+}
+
+QSizeF printArea(const QPageLayout& paper) { return paper.paintRectPixels(kPrintUnitsPerInch).size(); }
+
+// Draws pages `first` to `last` (from 0) through the painter open on `device`, each on a page of its
+// own: long work that the user may give up (EAbort). Stops early once `failed` says the output has
+// failed, as a file on a full disk has.
+void printPages(const TPrintout& printout, QPainter& painter, QPagedPaintDevice& device, int first, int last,
+                int resolution, const std::function<bool()>& failed = {})
+{
+    const QString count = QLocale(QLocale::Hungarian).toString(last - first + 1);
+    rtl::LongWork work(QStringLiteral("Oldalak nyomtatása… %1 / ") + count, 1);
+    const qreal scale = qreal(resolution) / kPrintUnitsPerInch;
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            device.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        printout.PrintPage(painter, page);
+        painter.restore();
+        if (failed && failed())
+            return;
+        if (!work.Going(page - first + 1))
+            throw rtl::EAbort();
+    }
+}
+
+// The pages `first` to `last` as a PDF file.
+void writePdf(TPrintout& printout, const QString& fileName, const QPageLayout& paper, int first, int last)
+{
+    rtl::WriteFileWhole(fileName, [&](rtl::TCheckedFile& file) {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(kPrintUnitsPerInch);
+        pdf.setPageLayout(paper);
+        pdf.setCreator(Application->Title());
+        pdf.setTitle(printout.Title());
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+        printPages(printout, painter, pdf, first, last, kPrintUnitsPerInch, [&] { return file.Failed(); });
+    });
 }
 
 } // namespace
 
-void TPrintout::SetUp(QPrinter&) const {}
-
-void SavePdf(const TPrintout& printout, const QString& fileName, const QPageLayout* layout)
+QFont PrintFont(qreal points, QFont::Weight weight)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setDocName(printout.Title());
-    printer.setCreator(Application->Title());
-    setUpPaper(printer);
-    if (layout)
-        printer.setPageLayout(*layout);
-    else
-        printout.SetUp(printer);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw rtl::EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    printout.Print(painter, printer);
+    QFont font(QApplication::font().family());
+    font.setPixelSize(qRound(points * kPrintUnitsPerInch / 72));
+    font.setWeight(weight);
+    // Measured alike on every device: no hinting to fit one's pixels.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
 }
 
-TPrintPreview::TPrintPreview(const TPrintout& printout, QWidget* parent)
+void TPrintout::SetUp(QPageLayout&) const {}
+
+void SavePdf(TPrintout& printout, const QString& fileName, const QPageLayout* paper)
+{
+    const QPageLayout layout = paper ? *paper : startingPaper(printout);
+    writePdf(printout, fileName, layout, 0, printout.Paginate(printArea(layout)) - 1);
+}
+
+TPrintPreview::TPrintPreview(TPrintout& printout, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      printout_(printout), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+      printout_(printout), paper_(startingPaper(printout)),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setWindowTitle(QStringLiteral("Nyomtatási kép – ") + printout.Title());
     setWindowModality(Qt::ApplicationModal);
     printer_->setDocName(printout.Title());
-    setUpPaper(*printer_);
-    printout.SetUp(*printer_);
+    printer_->setCreator(Application->Title());
 
-    preview_ = new QPrintPreviewWidget(printer_.get(), this);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        // Drawn from inside Qt's preview: an error is shown once Qt's call has returned.
-        DispatchDeferred([this, printer] {
-            QPainter painter(printer);
-            printout_.Print(painter, *printer);
-        });
-    });
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &TPrintPreview::showPage);
+    preview_ = new TPageView(this, kPrintUnitsPerInch);
+    connect(preview_, &TPageView::PagesChanged, this, &TPrintPreview::showPage);
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -79,18 +117,24 @@ TPrintPreview::TPrintPreview(const TPrintout& printout, QWidget* parent)
     add(QStringLiteral("Nyomtatás…"), [this] { printOnPrinter(); });
     add(QStringLiteral("Mentés PDF-be…"), [this] { savePdf(); });
     bar->addSeparator();
-    add(QStringLiteral("Előző oldal"), [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
+    add(QStringLiteral("Előző oldal"), [this] { preview_->SetCurrentPage(preview_->CurrentPage() - 1); });
     page_ = new QLabel(bar);
     page_->setContentsMargins(6, 0, 6, 0);
     bar->addWidget(page_);
-    add(QStringLiteral("Következő oldal"), [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
+    add(QStringLiteral("Következő oldal"), [this] { preview_->SetCurrentPage(preview_->CurrentPage() + 1); });
     bar->addSeparator();
-    add(QStringLiteral("Nagyítás"), [this] { preview_->zoomIn(); });
-    add(QStringLiteral("Kicsinyítés"), [this] { preview_->zoomOut(); });
-    add(QStringLiteral("Teljes oldal"), [this] { preview_->fitInView(); });
+    add(QStringLiteral("Nagyítás"), [this] { preview_->ZoomIn(); });
+    add(QStringLiteral("Kicsinyítés"), [this] { preview_->ZoomOut(); });
+    add(QStringLiteral("Teljes oldal"), [this] { preview_->FitInView(); });
     bar->addSeparator();
-    add(QStringLiteral("Álló"), [this] { preview_->setPortraitOrientation(); });
-    add(QStringLiteral("Fekvő"), [this] { preview_->setLandscapeOrientation(); });
+    add(QStringLiteral("Álló"), [this] {
+        paper_.setOrientation(QPageLayout::Portrait);
+        showPages();
+    });
+    add(QStringLiteral("Fekvő"), [this] {
+        paper_.setOrientation(QPageLayout::Landscape);
+        showPages();
+    });
     bar->addSeparator();
     add(QStringLiteral("Bezárás"), [this] { reject(); });
 
@@ -103,32 +147,63 @@ TPrintPreview::TPrintPreview(const TPrintout& printout, QWidget* parent)
     // A page to read on the screen the window opens on, and no more than that screen.
     const QRect screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     resize(std::min(900, screen.width() - 40), std::min(1000, screen.height() - 60));
+    showPages();
 }
 
 TPrintPreview::~TPrintPreview() = default;
 
+void TPrintPreview::showPages()
+{
+    // The printer prints what the preview shows, until its dialog chooses another paper.
+    printer_->setPageLayout(paper_);
+    preview_->SetPages(paper_, printout_.Paginate(printArea(paper_)),
+                       [this](QPainter& painter, int page) { printout_.PrintPage(painter, page); });
+}
+
 void TPrintPreview::showPage()
 {
-    page_->setText(QStringLiteral("%1 / %2").arg(preview_->currentPage()).arg(preview_->pageCount()));
+    page_->setText(QStringLiteral("%1 / %2").arg(preview_->CurrentPage()).arg(preview_->PageCount()));
 }
 
 void TPrintPreview::printOnPrinter()
 {
     QPrintDialog dialog(printer_.get(), this);
+    dialog.setMinMax(1, preview_->PageCount());
     int result;
     {
         EventLoopScope scope;
         result = dialog.exec();
     }
     if (result == QDialog::Accepted)
-        preview_->print();
+        PrintOn(*printer_);
 }
 
-void TPrintPreview::SavePdfAs(const QString& fileName)
+void TPrintPreview::PrintOn(QPrinter& printer)
 {
-    const QPageLayout layout = printer_->pageLayout();
-    SavePdf(printout_, fileName, &layout);
+    // The paper chosen in the print dialog is the preview's from now on.
+    paper_ = printer.pageLayout();
+    showPages();
+    int first = 0, last = preview_->PageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::min(printer.fromPage(), last + 1) - 1;
+        last = std::clamp(printer.toPage(), first + 1, last + 1) - 1;
+    }
+    // Qt would write the file itself, unchecked, straight over the one named.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return writePdf(printout_, printer.outputFileName(), paper_, first, last);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw rtl::Exception(QStringLiteral("A nyomtató nem érhető el: %1").arg(printer.printerName()));
+    try {
+        printPages(printout_, painter, printer, first, last, printer.resolution());
+    } catch (const rtl::EAbort&) {
+        // Nothing of a given-up printout reaches the printer.
+        printer.abort();
+        throw;
+    }
 }
+
+void TPrintPreview::SavePdfAs(const QString& fileName) { SavePdf(printout_, fileName, &paper_); }
 
 void TPrintPreview::savePdf()
 {
@@ -139,7 +214,7 @@ void TPrintPreview::savePdf()
         SavePdfAs(name);
 }
 
-void ShowPrintPreview(const TPrintout& printout)
+void ShowPrintPreview(TPrintout& printout)
 {
     TPrintPreview preview(printout, QApplication::activeWindow());
     EventLoopScope scope;

@@ -15,8 +15,8 @@
 
 namespace forms {
 
-TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), caption_(caption)
+TProgressWindow::TProgressWindow(QWidget* parent, const QString& what)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), what_(what)
 {
     setWindowTitle(Application->Title());
     setWindowModality(Qt::ApplicationModal);
@@ -31,17 +31,15 @@ TProgressWindow::TProgressWindow(QWidget* parent, const QString& caption)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addLayout(buttons);
-    label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(
-        caption_.isEmpty() ? QStringLiteral("Sorok betöltése… 000 000 000") : caption_));
+    label_->setMinimumWidth(
+        label_->fontMetrics().horizontalAdvance(what_.arg(QStringLiteral("000 000 000"))));
     SetCount(0);
     setFixedSize(sizeHint());
 }
 
-void TProgressWindow::SetCount(long long rows)
+void TProgressWindow::SetCount(long long done)
 {
-    label_->setText(caption_.isEmpty()
-                        ? QStringLiteral("Sorok betöltése… ") + QLocale(QLocale::Hungarian).toString(rows)
-                        : caption_);
+    label_->setText(what_.arg(QLocale(QLocale::Hungarian).toString(done)));
 }
 
 namespace {
@@ -55,8 +53,8 @@ struct LongWorkState {
     int delay = kDefaultDelay;
     long long nextGiveUpAfter = -1;
     long long giveUpAfter = -1;
+    QString what;
     QElapsedTimer clock;
-    QString caption;
     qint64 updated = 0;
     std::unique_ptr<TProgressWindow> window;
 };
@@ -67,13 +65,13 @@ LongWorkState& state()
     return s;
 }
 
-void begin(const QString& caption)
+void begin(const QString& what)
 {
     LongWorkState& s = state();
     if (s.depth++ > 0)
         return;
+    s.what = what;
     s.clock.start();
-    s.caption = caption;
     s.giveUpAfter = std::exchange(s.nextGiveUpAfter, -1);
 }
 
@@ -92,7 +90,7 @@ bool progress(long long done)
             over = QApplication::activeWindow();
         if (!over)
             over = Application->MainForm();
-        s.window = std::make_unique<TProgressWindow>(over, s.caption);
+        s.window = std::make_unique<TProgressWindow>(over, s.what);
         s.window->show();
         // The window is for aiming at its button, not for waiting.
         QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -142,7 +140,7 @@ void AfterLongWork(QObject* context, std::function<void()> code)
     afterLongWork(context, std::move(code), 0);
 }
 
-void GiveUpNextLongWorkAfter(long long rows) { state().nextGiveUpAfter = rows; }
+void GiveUpNextLongWorkAfter(long long count) { state().nextGiveUpAfter = count; }
 
 void SetProgressWindowDelay(int milliseconds)
 {

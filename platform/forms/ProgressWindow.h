@@ -1,10 +1,10 @@
 #pragma once
 // The progress window of long work (rtl::LongWork, such as fetching the rest of a result). Once
-// the work has run half a second a small modal window shows "Sorok betöltése…" with the rows read
-// so far (or the work's own caption, for work that reads no rows) and a "Mégse" button; Mégse, Esc and the
-// close box give the work up. It is brought up to date at most ten times a second. While it is shown the
-// other windows take no input and no socket is read, so nothing can start on the data meanwhile; only the
-// window's own events and timers run.
+// the work has run half a second a small modal window shows what the work is and how far it has
+// got ("Sorok betöltése…" and the rows read so far) with a "Mégse" button; Mégse, Esc and the close
+// box give the work up. It is brought up to date at most ten times a second. While it is shown the
+// other windows take no input and no socket is read, so nothing can start on the data meanwhile;
+// only the window's own events and timers run.
 
 #include <QDialog>
 #include <functional>
@@ -16,9 +16,9 @@ namespace forms {
 class TProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    // With a caption the window shows it alone; else the rows read, as SetCount tells them.
-    explicit TProgressWindow(QWidget* parent, const QString& caption = {});
-    void SetCount(long long rows);
+    // `what` holds %1 where the count goes.
+    TProgressWindow(QWidget* parent, const QString& what);
+    void SetCount(long long done);
     bool GivenUp() const { return givenUp_; }
 
 protected:
@@ -26,8 +26,8 @@ protected:
     void reject() override { givenUp_ = true; }
 
 private:
+    QString what_;
     QLabel* label_;
-    QString caption_;
     bool givenUp_ = false;
 };
 
@@ -42,8 +42,9 @@ bool LongWorkRunning();
 // `context` is gone by then.
 void AfterLongWork(QObject* context, std::function<void()> code);
 
-// For tests: the next long work is given up once it has read `rows`, as if Mégse were pressed.
-void GiveUpNextLongWorkAfter(long long rows);
+// For tests: the next long work is given up once it has done `count` (rows read, pages drawn), as
+// if Mégse were pressed.
+void GiveUpNextLongWorkAfter(long long count);
 // For tests: how long work runs before the window appears (500 ms unless set; negative restores).
 void SetProgressWindowDelay(int milliseconds);
 

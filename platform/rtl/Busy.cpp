@@ -23,10 +23,11 @@ BusyScope::~BusyScope()
 
 void SetLongWorkHooks(LongWorkHooks h) { longWorkHooks = h; }
 
-LongWork::LongWork(const QString& caption)
+LongWork::LongWork(const QString& what, unsigned reportEvery)
+    : reportEvery_(reportEvery > 0 ? reportEvery : 1), countdown_(reportEvery_)
 {
     if (longWorkHooks.begin)
-        longWorkHooks.begin(caption);
+        longWorkHooks.begin(what.isEmpty() ? QStringLiteral("Sorok betöltése… %1") : what);
 }
 
 LongWork::~LongWork()

@@ -61,46 +61,78 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+QString DelimitedValue(const QString& value, QChar delimiter, bool quote)
+{
+    if (!quote && !value.contains(delimiter) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString DelimitedText(const QStringList& values, QChar delimiter)
 {
     QString text;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             text += delimiter;
-        const QString& v = values[i];
-        if (v.contains(delimiter) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\r')) ||
-            v.contains(QLatin1Char('\n'))) {
-            QString quoted = v;
-            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            text += QLatin1Char('"') + quoted + QLatin1Char('"');
-        } else {
-            text += v;
-        }
+        text += DelimitedValue(values[i], delimiter);
     }
     return text;
 }
 
+namespace {
+
+// Opens the file for reading, or raises EFOpenError with the system's reason.
+void openForReading(QFile& file)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return;
+    // QFile keeps no errno; open(2) again for the system's own wording of the reason.
+    const QByteArray native = QFile::encodeName(file.fileName());
+    errno = 0;
+    FILE* f = std::fopen(native.constData(), "rb");
+    const int err = f ? 0 : errno;
+    if (f)
+        std::fclose(f);
+    const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+    throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), reason));
+}
+
+} // namespace
+
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes)
 {
-    const QString path = ExpandFileName(fileName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // QFile keeps no errno; open(2) again for the system's own wording of the reason.
-        const QByteArray native = QFile::encodeName(path);
-        errno = 0;
-        FILE* f = std::fopen(native.constData(), "rb");
-        const int err = f ? 0 : errno;
-        if (f)
-            std::fclose(f);
-        const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
-    }
+    QFile file(ExpandFileName(fileName));
+    openForReading(file);
     return maxBytes < 0 ? file.readAll() : file.read(maxBytes);
+}
+
+QByteArray ReadWholeFile(const QString& fileName, qint64 limit)
+{
+    QFile file(ExpandFileName(fileName));
+    openForReading(file);
+    // The size a file reports first; a device reports none, so what is read is checked too.
+    qint64 size = file.size();
+    QByteArray bytes;
+    if (size <= limit) {
+        bytes = file.read(limit + 1);
+        size = bytes.size();
+    }
+    if (size > limit) {
+        const QString length = bytes.isEmpty() ? QStringLiteral("%1 bytes long").arg(size)
+                                               : QStringLiteral("longer than %1 bytes").arg(limit);
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". The file is %2; at most %3 bytes are read")
+                              .arg(file.fileName(), length)
+                              .arg(limit));
+    }
+    return bytes;
 }
 
 void TStrings::LoadFromFile(const QString& fileName)
 {
-    Assign(SplitLines(QString::fromLocal8Bit(ReadFileBytes(fileName))));
+    Assign(SplitLines(QString::fromLocal8Bit(ReadWholeFile(fileName, MaxFileBytes))));
 }
 
 } // namespace rtl

@@ -22,7 +22,12 @@ public:
 
     // Reads a text file (8-bit, the system's code page) into lines; a line ends at CR LF, a lone CR
     // or a lone LF. On failure raises EFOpenError naming the full path, and the list is unchanged.
+    // A file larger than MaxFileBytes is refused so, before any of it is read.
     void LoadFromFile(const QString& fileName);
+
+    // Far above any statement; a file beyond it (a log or a dump put there by mistake) would
+    // only fill the memory before the server refused it.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
     // Called before every change, so an owner can react (a query closes itself).
     std::function<void()> OnChanging;
@@ -36,9 +41,16 @@ private:
 // naming the full path and the system's reason.
 QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes = -1);
 
+// The whole content of a file of at most `limit` bytes. A larger one raises EFOpenError naming the
+// full path and its size, before any of it is read; so does one that turns out longer as it is
+// read (a device, a file still growing).
+QByteArray ReadWholeFile(const QString& fileName, qint64 limit);
+
 // Values joined by `delimiter` as a spreadsheet reads them: a value holding the delimiter, a double
 // quote or a line end is put in double quotes, its quotes doubled.
 QString DelimitedText(const QStringList& values, QChar delimiter);
+// One value as DelimitedText writes it; `quote` puts it in double quotes whatever it holds.
+QString DelimitedValue(const QString& value, QChar delimiter, bool quote = false);
 
 // The lines of a text, split at CR LF, lone CR and lone LF; a last line without an ending counts.
 QStringList SplitLines(const QString& text);

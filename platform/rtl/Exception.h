@@ -19,7 +19,7 @@ private:
     QByteArray utf8_;
 };
 
-// A file that cannot be opened: names the full path and the system's reason.
+// A file that cannot be opened, or is not read (too large): names the full path and the reason.
 class EFOpenError : public Exception {
     using Exception::Exception;
 };

@@ -20,6 +20,10 @@ private slots:
     void fileAndEnvironment_data();
     void fileAndEnvironment();
     void emptyPasswordOpensTheDatabase();
+    void encodings_data();
+    void encodings();
+    void unreadable_data();
+    void unreadable();
     void regionalFormats_data();
     void regionalFormats();
 
@@ -126,6 +130,112 @@ void TestSettings::emptyPasswordOpensTheDatabase()
     module.IBQuery1->SQL()->Assign({"select count(*) from filmek"});
     module.IBQuery1->Open();
     QCOMPARE(module.IBQuery1->Fields(0)->AsString(), QString("20"));
+}
+
+static const QString kUnicodeSettings = "; Árvíztűrő\r\n[Database]\r\nName=Kő bolt;2.gdb\r\nUser=KASSZA\r\n"
+                                        "Password=tükör,fúró gép\r\n[Regional]\r\nDecimalSeparator=.\r\n";
+
+static QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, bool mark)
+{
+    QStringEncoder encoder(encoding,
+                           mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder(text);
+}
+
+void TestSettings::encodings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("UTF-8") << encoded(kUnicodeSettings, QStringConverter::Utf8, false);
+    QTest::newRow("UTF-8 with its mark") << encoded(kUnicodeSettings, QStringConverter::Utf8, true);
+    QTest::newRow("UTF-16 LE with its mark (Notepad's Unicode)")
+        << encoded(kUnicodeSettings, QStringConverter::Utf16LE, true);
+    QTest::newRow("UTF-16 BE with its mark") << encoded(kUnicodeSettings, QStringConverter::Utf16BE, true);
+    QTest::newRow("UTF-32 LE with its mark") << encoded(kUnicodeSettings, QStringConverter::Utf32LE, true);
+    QTest::newRow("UTF-32 BE with its mark") << encoded(kUnicodeSettings, QStringConverter::Utf32BE, true);
+}
+
+// The same settings in each encoding the program reads: every value as written, the database the
+// file names opened, the regional section in force.
+void TestSettings::encodings()
+{
+    QFETCH(QByteArray, file);
+    TestShop shop;
+    QVERIFY(QFile::copy(shop.path("database.gdb"), shop.path("Kő bolt;2.gdb")));
+    shop.exec({"delete from kolcsonzes", "delete from filmek"});
+    shop.writeFile("quendra.ini", file);
+    const ConnectionSettings s = ConnectionSettings::Load();
+    QCOMPARE((QStringList{s.databaseName, s.userName, s.password}),
+             (QStringList{"Kő bolt;2.gdb", "KASSZA", "tükör,fúró gép"}));
+    LoadRegionalSettings();
+    QCOMPARE(rtl::FormatSettings().DecimalSeparator, QChar('.'));
+    qputenv("ISC_USER", "sysdba"); // the embedded engine knows no KASSZA
+    qputenv("ISC_PASSWORD", "");
+    TDataModule3 module;
+    module.IBQuery1->SQL()->Assign({"select count(*) from filmek"});
+    module.IBQuery1->Open();
+    QCOMPARE(module.IBQuery1->Fields(0)->AsString(), QString("20"));
+}
+
+void TestSettings::unreadable_data()
+{
+    QTest::addColumn<QByteArray>("file"); // a folder when null
+    QTest::addColumn<QString>("error");   // after the file's name
+    const QString line =
+        "” beállításfájl nem olvasható: a(z) %1. sora nem UTF-8 kódolású szöveg. Mentse el a "
+        "fájlt UTF-8 kódolással.";
+    const QString notText =
+        "” beállításfájl nem olvasható: nem UTF-8, UTF-16 vagy UTF-32 kódolású szöveg. Mentse el "
+        "a fájlt UTF-8 kódolással.";
+    const QString kinds =
+        "” beállításfájl %1. sora nem értelmezhető. Egy sor lehet üres, megjegyzés (az elején "
+        "„;” vagy „#”), szakasz („[Database]”) vagy beállítás („Name=…”).";
+    const QByteArray utf16 =
+        encoded("[Database]\r\nName=srv/3050:/q.gdb\r\n", QStringConverter::Utf16LE, false);
+    QTest::newRow("UTF-16 without its mark") << utf16 << line.arg(1);
+    QTest::newRow("UTF-16 with an odd byte")
+        << QByteArray("\xFF\xFE") + utf16 + QByteArray("\x0A") << notText;
+    QTest::newRow("UTF-16 with half a character")
+        << QByteArray("\xFF\xFE") + utf16 + QByteArray("\x3D\xD8", 2) << notText;
+    QTest::newRow("Windows-1250") << QByteArray("[Database]\r\nName=srv/3050:/q.gdb\r\nPassword=K\xF5\r\n")
+                                  << line.arg(3);
+    QTest::newRow("a NUL") << QByteArray("[Database]\nName=srv/3050:/q.gdb\0\n", 33) << line.arg(2);
+    QTest::newRow("UTF-8 cut in a character") << QByteArray("[Database]\nPassword=K\xC5") << line.arg(2);
+    QTest::newRow("a line without '='")
+        << QByteArray("[Database]\nName=srv/3050:/q.gdb\nPassword titok\n") << kinds.arg(3);
+    QTest::newRow("a section without ']'") << QByteArray("[Database\nName=srv/3050:/q.gdb\n") << kinds.arg(1);
+    QTest::newRow("a value without a name")
+        << QByteArray("[Database]\r\n =srv/3050:/q.gdb\r\n") << kinds.arg(2);
+    QTest::newRow("2 MB") << QByteArray("; ").repeated(1024 * 1024)
+                          << "\". The file is 2097152 bytes long; at most 1048576 bytes are read";
+    QTest::newRow("a folder") << QByteArray() << "\". file to open is a directory";
+}
+
+// A settings file that is there but cannot be read stops the program's settings with an error
+// that names the file, never a password; no default takes a setting's place.
+void TestSettings::unreadable()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("quendra.ini");
+    if (file.isNull()) {
+        QVERIFY(QDir(dir.path()).mkdir("quendra.ini"));
+    } else {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    const QString expected = (error.startsWith('"') ? "Cannot open file \"" : "A(z) „") + ini + error;
+    for (const auto& load : std::initializer_list<std::function<void()>>{
+             [&] { ConnectionSettings::Load(ini); }, [&] { LoadRegionalSettings(ini); }}) {
+        try {
+            load();
+            QFAIL("read");
+        } catch (const rtl::Exception& e) {
+            QCOMPARE(e.Message(), expected);
+            QVERIFY(!e.Message().contains("titok"));
+        }
+    }
 }
 
 void TestSettings::regionalFormats_data()

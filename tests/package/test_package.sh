@@ -113,11 +113,13 @@ shown() {
     return 1
 }
 
-# start NAME DIR COMMAND...: runs COMMAND (the launcher, perhaps under env) in DIR and waits for
-# the main window; the program keeps running, its process in $pid.
-start() {
-    local name=$1 dir=$2
-    shift 2
+# launch AWAITED OTHER NAME DIR COMMAND...: runs COMMAND (the launcher, perhaps under env) in DIR
+# and waits for its window titled AWAITED; the program keeps running, its process in $pid. A window
+# titled OTHER first, or the program's end, fails the test. The main window is "Quendra", the
+# error box "quendra" (after the program's file).
+launch() {
+    local awaited=$1 other=$2 name=$3 dir=$4
+    shift 4
     (cd "$dir" && exec "$@") >"$work/$name.log" 2>&1 &
     pid=$!
     for _ in $(seq 1500); do
@@ -125,12 +127,18 @@ start() {
             cat "$work/$name.log" >&2
             fail "$name: the program ended during start-up"
         fi
-        shown quendra && fail "$name: an error box during start-up"
-        shown Quendra && return 0
+        shown "$other" && fail "$name: a window \"$other\" during start-up"
+        shown "$awaited" && return 0
         sleep 0.2
     done
-    fail "$name: no main window"
+    fail "$name: no window \"$awaited\""
 }
+
+# start NAME DIR COMMAND...: the main window, no error box.
+start() { launch Quendra quendra "$@"; }
+
+# refused NAME DIR COMMAND...: the error box of a start-up that cannot go on, no main window.
+refused() { launch quendra Quendra "$@"; }
 
 # running_in DIR DATABASE: the running program is the installed one, works in DIR, has DATABASE open.
 running_in() {
@@ -231,5 +239,29 @@ start ini "$work" "$launcher"
 running_in "$home" "$elsewhere"
 stop
 [ ! -e "$home/database.gdb" ] || fail "database.gdb made beside a quendra.ini that names another"
+
+# The same quendra.ini saved as UTF-16 with its byte-order mark (Windows' Notepad's "Unicode") is
+# read as well.
+rm "$home/quendra.ini"
+{
+    printf '\xff\xfe'
+    printf '[Database]\r\nName=%s\r\n' "$elsewhere" | iconv -f UTF-8 -t UTF-16LE
+} >"$home/quendra.ini"
+start utf16 "$work" "$launcher"
+running_in "$home" "$elsewhere"
+stop
+[ ! -e "$home/database.gdb" ] || fail "database.gdb made beside a UTF-16 quendra.ini that names another"
+
+# A quendra.ini that cannot be read (UTF-16 without its mark, naming a server) makes no database:
+# the program says why in its box and shows no window.
+home=$work/unreadable
+mkdir -m 700 "$home"
+printf '[Database]\r\nName=server/3050:/srv/quendra/database.gdb\r\n' | iconv -f UTF-8 -t UTF-16LE >"$home/quendra.ini"
+refused unreadable "$work" env QUENDRA_HOME="$home" "$launcher"
+stop
+[ ! -e "$home/database.gdb" ] && [ ! -e "$home/database.gdb.part" ] ||
+    fail "a database made beside a quendra.ini that cannot be read"
+grep -q "quendra.ini” beállításfájl nem olvasható" "$work/unreadable.log" ||
+    fail "the launcher did not say why: $(cat "$work/unreadable.log")"
 
 echo "package ${deb##*/}: built, unpacked, started"

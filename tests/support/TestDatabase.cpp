@@ -90,18 +90,25 @@ QString ExecOn(const QString& databaseName, const QStringList& statements, const
     return result;
 }
 
+QStringList TestConnection::rows(const QString& select)
+{
+    query.Close();
+    query.SQL()->Assign({select});
+    query.Open();
+    QStringList out;
+    for (; !query.Eof(); query.Next()) {
+        QStringList fields;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            fields << query.Fields(i)->AsString();
+        out << fields.join('|');
+    }
+    return out;
+}
+
 QStringList RowsOf(const QString& databaseName, const QString& select, const QString& password)
 {
     TestConnection c(databaseName, password);
-    c.query.SQL()->Assign({select});
-    c.query.Open();
-    QStringList out;
-    for (; !c.query.Eof(); c.query.Next()) {
-        QStringList fields;
-        for (int i = 0; i < c.query.FieldCount(); ++i)
-            fields << c.query.Fields(i)->AsString();
-        out << fields.join('|');
-    }
+    const QStringList out = c.rows(select);
     c.database.Close();
     return out;
 }

@@ -60,6 +60,8 @@ struct TestConnection {
     explicit TestConnection(const QString& databaseName, const QString& password = {},
                             const QString& queryName = QStringLiteral("Query1"));
     void Bind(db::TIBCustomDataSet& dataSet);
+    // All rows of a SELECT run on the query, fields joined by '|'; the query stays open on it.
+    QStringList rows(const QString& select);
 };
 
 // The same on any database name (a file, or host/port:path with a password).

@@ -8,9 +8,12 @@
 #include "Unit3.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
+#include "forms/PageView.h"
+#include "forms/Printing.h"
 #include "forms/ProgressWindow.h"
 #include "rtl/SysUtils.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -111,4 +114,31 @@ inline void SeedFixedShop(const TestShop& shop)
                "'2026-12-02 09:00:00')",
                "insert into kolcsonzes values (2, 3, 2, 2, '2026-12-08 12:00:00', '2026-12-10 12:00:00', null)",
                "insert into kolcsonzes values (3, 2, 3, 1, '2026-12-19 00:00:00', '2026-12-20 00:00:00', null)"});
+}
+
+// The long table of a shop for the cases that need many rows, listed by the films view: a CSV of
+// some 30 KB and a printout of some 60 pages for 3,000 rows.
+inline void UseLongFilmsView(const TestShop& shop, int rows)
+{
+    AddLongTable(shop, rows);
+    shop.writeFile("sql-select/filmek.sql", "SELECT n, t FROM sok\r\nORDER BY n;\r\n");
+    Form1->Button1->Click();
+    QCoreApplication::processEvents();
+}
+
+// Runs `open`, which shows a print preview, and `inPreview` while the preview is up.
+inline void WithPreview(const std::function<void()>& open,
+                        const std::function<void(forms::TPrintPreview*)>& inPreview)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<forms::TPrintPreview*>(QApplication::activeModalWidget());
+        QVERIFY(preview);
+        seen = true;
+        QTRY_VERIFY(preview->Preview()->PageCount() > 0);
+        inPreview(preview);
+        preview->reject();
+    });
+    open();
+    QVERIFY(seen);
 }

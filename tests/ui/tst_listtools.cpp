@@ -7,12 +7,10 @@
 #include "Unit8.h"
 #include "Unit9.h"
 #include "dbctrls/ListPrintout.h"
-#include "forms/Printing.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 
 using namespace forms;
@@ -83,22 +81,6 @@ QList<QStringList> readCsv(const QString& text)
     return rows;
 }
 
-// Runs `open`, which shows a print preview, and `inPreview` while the preview is up.
-void withPreview(const std::function<void()>& open, const std::function<void(TPrintPreview*)>& inPreview)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<TPrintPreview*>(QApplication::activeModalWidget());
-        QVERIFY(preview);
-        seen = true;
-        QTRY_VERIFY(preview->Preview()->pageCount() > 0);
-        inPreview(preview);
-        preview->reject();
-    });
-    open();
-    QVERIFY(seen);
-}
-
 } // namespace
 
 class TestListTools : public QObject {
@@ -113,6 +95,8 @@ private slots:
     void sortByTitle();
     void commandsActOnSortedRows();
     void sortEveryView();
+    void sortKeepsTheRows_data();
+    void sortKeepsTheRows();
     void sortStaysLazy();
     void findNext_data();
     void findNext();
@@ -148,15 +132,6 @@ void TestListTools::cleanup()
 {
     program_.reset();
     shop_.reset();
-}
-
-// The long table of a shop for the cases that need many rows; the films view lists it.
-static void useLongFilmsView(const TestShop& shop, int rows)
-{
-    AddLongTable(shop, rows);
-    shop.writeFile("sql-select/filmek.sql", "SELECT n, t FROM sok\r\nORDER BY n;\r\n");
-    Form1->Button1->Click();
-    QCoreApplication::processEvents();
 }
 
 void TestListTools::menuKeepsItsItems()
@@ -312,9 +287,65 @@ void TestListTools::sortEveryView()
     }
 }
 
+// Films 1 A tanú (1969), 2 Kontroll (2003), 3 Macskafogó (1986), 4 Vuk (1981).
+void TestListTools::sortKeepsTheRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("keys"); // after the click; empty when the sort is refused
+    QTest::addColumn<QString>("error");
+    const auto add = [](const char* name, const char* file, int column, const QStringList& keys,
+                        const QString& error = {}) {
+        QTest::newRow(name) << file << column << keys << error;
+    };
+    add("ROWS", "SELECT find, fcim, fev, fkatind\r\nFROM filmek\r\nORDER BY find DESC ROWS 2\r\n", 1,
+        {"3", "4"});
+    add("FIRST", "SELECT FIRST 2 find, fcim, fev FROM filmek ORDER BY fev;", 1, {"1", "4"});
+    add("OFFSET and FETCH",
+        "SELECT find, fcim FROM filmek ORDER BY find OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY", 1, {"2", "3"});
+    add("q'{…}'", "SELECT find, q'{it's ORDER BY 2}' AS megj, fev FROM filmek", 2, {"1", "4", "3", "2"});
+    add("an unnamed column", "SELECT FIRST 3 find, fcim || '' FROM filmek ORDER BY find", 0, {},
+        "A lista nem rendezhető oszlop szerint: az utasítása a sorok egy részét adja (FIRST, SKIP, ROWS, "
+        "OFFSET "
+        "vagy FETCH), és így minden oszlopának saját név kell. A(z) 2. oszlopnak nincs neve: a "
+        "lekérdezésfájlban adjon neki egyet (… AS név).");
+}
+
+// A click on a title lists the view's own rows, in a new order: a file that picks some rows by
+// its own order keeps them, a literal stays as written. What cannot be sorted so says why and
+// leaves the list as it was.
+void TestListTools::sortKeepsTheRows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, column);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, error);
+    shop_->writeFile("sql-select/filmek.sql", file.toUtf8());
+    Form1->Button1->Click();
+    TDBGrid* grid = Form1->DBGrid1;
+    QStringList unsorted = GridRows(grid);
+    clickTitle(grid, column);
+    if (!error.isEmpty()) {
+        QCOMPARE(errors(), QStringList{error});
+        QCOMPARE(GridRows(grid), unsorted);
+        QCOMPARE(grid->SortMarkerColumn(), -1);
+        return;
+    }
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QCOMPARE(keysShown(), keys);
+    QCOMPARE(grid->SortMarkerColumn(), column);
+    QStringList sorted = GridRows(grid);
+    sorted.sort();
+    unsorted.sort();
+    QCOMPARE(sorted, unsorted);
+    if (file.contains("megj"))
+        for (const QString& row : sorted)
+            QCOMPARE(row.section('|', 1, 1), QString("it's ORDER BY 2"));
+}
+
 void TestListTools::sortStaysLazy()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     TDBGrid* grid = Form1->DBGrid1;
     clickTitle(grid, 0);
     clickTitle(grid, 0);
@@ -397,7 +428,7 @@ void TestListTools::findNextKeys()
 
 void TestListTools::findNextGivenUp()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     Form1->Edit1->SetText("2990");
     GiveUpNextLongWorkAfter(1000);
     QTest::keyClick(Form1->DBGrid1, Qt::Key_F3);
@@ -508,7 +539,7 @@ void TestListTools::saveCsv()
 
 void TestListTools::saveCsvGivenUpWritesNothing()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     const QString path = shop_->path("lista.csv");
     // A file of that name stays as it was; a new one is not made.
     shop_->writeFile("lista.csv", "régi");
@@ -538,9 +569,9 @@ void TestListTools::printList()
     clickTitle(Form1->DBGrid1, 0);
     clickTitle(Form1->DBGrid1, 0);
     const QString path = shop_->path("lista.pdf");
-    withPreview([] { Form1->Listanyomtatsa1->Click(); },
+    WithPreview([] { Form1->Listanyomtatsa1->Click(); },
                 [&](TPrintPreview* preview) {
-                    QCOMPARE(preview->Preview()->pageCount(), 1);
+                    QCOMPARE(preview->Preview()->PageCount(), 1);
                     QVERIFY(preview->windowTitle().contains("Kölcsönzések"));
                     preview->SavePdfAs(path);
                 });
@@ -556,9 +587,9 @@ void TestListTools::printList()
 
 void TestListTools::printLongList()
 {
-    useLongFilmsView(*shop_, 3000);
+    UseLongFilmsView(*shop_, 3000);
     const QString path = shop_->path("hosszu.pdf");
-    const TListPrintout printout(*DataModule3->IBQuery1, "Filmek", rtl::DateTimeToStr(rtl::Now()));
+    TListPrintout printout(*DataModule3->IBQuery1, "Filmek", rtl::DateTimeToStr(rtl::Now()));
     QCOMPARE(shared()->RecordCount(), 3000);
     QCOMPARE(shared()->RecNo(), 0);
     SavePdf(printout, path);
@@ -584,9 +615,9 @@ void TestListTools::rentalSlip()
     Form1->Button3->Click();
     Form1->DBGrid1->setCurrentIndex(Form1->DBGrid1->model()->index(1, 0)); // rental 2
     const QString path = shop_->path("bizonylat.pdf");
-    withPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); },
+    WithPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); },
                 [&](TPrintPreview* preview) {
-                    QCOMPARE(preview->Preview()->pageCount(), 1);
+                    QCOMPARE(preview->Preview()->PageCount(), 1);
                     preview->SavePdfAs(path);
                 });
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));

@@ -16,10 +16,11 @@ private slots:
     void overdueAtMidnight();
     void regionalFormatCannotRewriteOverdue_data();
     void regionalFormatCannotRewriteOverdue();
-    void missingQueryFile_data();
-    void missingQueryFile();
+    void unreadableQueryFile_data();
+    void unreadableQueryFile();
     void rejectedStatement();
     void unreachableAtStartUp();
+    void unreadableSettings();
     void exitClosesConnection_data();
     void exitClosesConnection();
     void closeBoxEndsProgram();
@@ -198,30 +199,45 @@ void TestMainWindow::regionalFormatCannotRewriteOverdue()
     QCOMPARE(GridRows(Form1->DBGrid1), QStringList{"2|Kovács|Béla|Kontroll|2026.12.08 12:00:00|800|48"});
 }
 
-void TestMainWindow::missingQueryFile_data()
+void TestMainWindow::unreadableQueryFile_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("size"); // the file's size, made sparse; removed when negative
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("table");
-    QTest::newRow("customers") << "Button2" << "tagok.sql" << "Ügyfelek" << "filmek";
-    QTest::newRow("films out") << "Button11" << "kintlevof.sql" << "Kint lévő filmek" << "kolcsonzes";
+    const auto add = [](const char* name, const char* button, const char* file, qint64 size,
+                        const char* reason, const char* label, const char* table) {
+        QTest::newRow(name) << QString(button) << QString(file) << size << QString(reason) << QString(label)
+                            << QString(table);
+    };
+    add("customers, missing", "Button2", "tagok.sql", -1, "No such file or directory", "Ügyfelek", "filmek");
+    add("films out, missing", "Button11", "kintlevof.sql", -1, "No such file or directory",
+        "Kint lévő filmek", "kolcsonzes");
+    add("customers, 100 MB", "Button2", "tagok.sql", qint64(100) * 1024 * 1024,
+        "The file is 104857600 bytes long; at most 1048576 bytes are read", "Ügyfelek", "filmek");
 }
 
-void TestMainWindow::missingQueryFile()
+// A view's query file that cannot be read stops the view with the file-open error, which names the
+// file; a file far too large is refused before it is read.
+void TestMainWindow::unreadableQueryFile()
 {
     QFETCH(QString, button);
     QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
     QFETCH(QString, label);
     QFETCH(QString, table);
     TestShop shop;
-    QFile::remove(shop.path("sql-select/" + file));
+    QFile query(shop.path("sql-select/" + file));
+    QVERIFY(size < 0 ? query.remove() : query.resize(size));
     RunningProgram program;
     program.errors.clear(); // the rental window's lists read the same files at start-up
     QTest::mouseClick(viewButton(button), Qt::LeftButton);
     QCOMPARE(program.errors.size(), 1);
     QCOMPARE(program.errors.first(),
-             QString("Cannot open file \"%1\". No such file or directory.").arg(shop.path("sql-select/" + file)));
+             QString("Cannot open file \"%1\". %2.").arg(shop.path("sql-select/" + file), reason));
     QCOMPARE(Form1->Label2->Caption(), label);
     QCOMPARE(CurrentTable, table);
     QCOMPARE(CurrentKeyField, QString("find"));
@@ -263,6 +279,26 @@ void TestMainWindow::unreachableAtStartUp()
     Form1->Button2->Click();
     QVERIFY(program.errors.isEmpty());
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 10);
+}
+
+// Settings that cannot be read end the start-up before any window, as the program's entry runs it:
+// the box names the file, and no database is opened in the place of the one they name.
+void TestMainWindow::unreadableSettings()
+{
+    TestShop shop;
+    shop.writeFile("quendra.ini",
+                   QStringEncoder(QStringConverter::Utf16LE)(u"[Database]\r\nName=srv:/q.gdb\r\n"));
+    QStringList errors;
+    SetErrorBoxHook([&errors](const QString& text) { errors << text; });
+    QVERIFY(!Dispatch(CreateProgram));
+    SetErrorBoxHook({});
+    QCOMPARE(errors,
+             QStringList{QString("A(z) „%1” beállításfájl nem olvasható: a(z) 1. sora nem UTF-8 kódolású "
+                                 "szöveg. Mentse el a fájlt UTF-8 kódolással.")
+                             .arg(shop.path("quendra.ini"))});
+    QVERIFY(!DataModule3);
+    QVERIFY(!Form1);
+    QVERIFY(!Application->MainForm());
 }
 
 void TestMainWindow::exitClosesConnection_data()

@@ -16,9 +16,13 @@
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
 #include "forms/ProgressWindow.h"
+#include "rtl/FileWriter.h"
 
 void CreateProgram()
 {
+    rtl::ProtectFromWriters(QStringLiteral("sql-select"), QStringLiteral("lekérdezésfájl"));
+    rtl::ProtectFromWriters(QStringLiteral("Qnd.rtf"), QStringLiteral("használati útmutató"));
+    rtl::ProtectFromWriters(QStringLiteral("quendra.ini"), QStringLiteral("beállítások"));
     forms::Application->CreateDataModule(DataModule3);
     // Shown once the start-up (or the action that first connected) is over, not in its midst.
     DataModule3->OnSchemaNotice = [](const QString& text) {

@@ -4,9 +4,8 @@
 #include "db/IBQuery.h"
 #include "rtl/Exception.h"
 
-#include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QPrinter>
 
 RentalSlip ReadRentalSlip(const QString& key)
 {
@@ -34,15 +33,20 @@ RentalSlip ReadRentalSlip(const QString& key)
 
 QString TRentalSlipPrintout::Title() const { return QStringLiteral("Kölcsönzési bizonylat ") + slip_.key; }
 
-void TRentalSlipPrintout::Print(QPainter& painter, QPrinter& printer) const
+int TRentalSlipPrintout::Paginate(const QSizeF& area)
 {
-    const QString family = QApplication::font().family();
-    const QFont title(family, 16, QFont::Bold), label(family, 11), value(family, 11, QFont::Bold),
-        small(family, 9);
-    const QFontMetricsF lines(label, &printer);
-    const qreal width = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    width_ = area.width();
+    return 1;
+}
+
+void TRentalSlipPrintout::PrintPage(QPainter& painter, int) const
+{
+    const QFont title = forms::PrintFont(16, QFont::Bold), label = forms::PrintFont(11),
+                value = forms::PrintFont(11, QFont::Bold), small = forms::PrintFont(9);
+    const QFontMetricsF lines(label);
+    const qreal width = width_;
     const qreal line = lines.lineSpacing() * 1.6;
-    painter.setPen(QPen(Qt::black, printer.resolution() / 150.0));
+    painter.setPen(QPen(Qt::black, forms::kPrintUnitsPerInch / 150.0));
 
     painter.setFont(title);
     painter.drawText(QRectF(0, 0, width, line * 1.5), Qt::AlignLeft | Qt::AlignTop,
@@ -70,7 +74,7 @@ void TRentalSlipPrintout::Print(QPainter& painter, QPrinter& printer) const
         painter.drawText(QRectF(0, y, labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter, caption);
         painter.setFont(value);
         painter.drawText(QRectF(labelWidth, y, width - labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(value, &printer).elidedText(text, Qt::ElideRight, width - labelWidth));
+                         QFontMetricsF(value).elidedText(text, Qt::ElideRight, width - labelWidth));
         y += line;
     }
 

@@ -27,9 +27,11 @@ public:
     }
 
     QString Title() const override;
-    void Print(QPainter& painter, QPrinter& printer) const override;
+    int Paginate(const QSizeF& area) override;
+    void PrintPage(QPainter& painter, int page) const override;
 
 private:
     RentalSlip slip_;
     QString moment_;
+    qreal width_ = 0;
 };

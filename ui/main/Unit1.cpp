@@ -366,8 +366,10 @@ void TForm1::DBGrid1TitleClick(int column)
     const bool descending = column == DBGrid1->SortMarkerColumn() && !DBGrid1->SortMarkerDescending();
     const db::SortColumn sort =
         db::SortColumnOf(q->Fields(column)->Info(), column, descending, DataModule3->TextCollation());
+    db::CheckSortable(viewStatement_, *q);
+    const QString sorted = db::SortedStatement(viewStatement_, sort, db::SortColumnsOf(*q));
     q->Close();
-    q->SQL()->Assign(rtl::SplitLines(db::SortedStatement(viewStatement_, sort)));
+    q->SQL()->Assign(rtl::SplitLines(sorted));
     sortedStatement_ = q->SQL()->Text();
     q->Open();
     DBGrid1->SetSortMarker(column, descending);
@@ -399,7 +401,7 @@ void TForm1::FindKey()
 void TForm1::Listanyomtatsa1Click()
 {
     const QString moment = rtl::DateTimeToStr(rtl::Now());
-    const TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
+    TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
     ShowPrintPreview(printout);
 }
 
@@ -419,6 +421,6 @@ void TForm1::Klcsnzsibizonylatnyomtatsa1Click()
     const QString key = DBGrid1->FirstColumnText();
     if (key.isEmpty())
         return;
-    const TRentalSlipPrintout printout(ReadRentalSlip(key), rtl::DateTimeToStr(rtl::Now()));
+    TRentalSlipPrintout printout(ReadRentalSlip(key), rtl::DateTimeToStr(rtl::Now()));
     ShowPrintPreview(printout);
 }

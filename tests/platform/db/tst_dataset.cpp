@@ -540,7 +540,7 @@ void TestDataSet::executeApart_data()
 }
 
 // Statements run on a connection and a thread of their own while the caller waits as for long
-// work, which tells their caption; giving up cancels them at the server.
+// work, told what the work is; giving up cancels them at the server.
 void TestDataSet::executeApart()
 {
     QFETCH(QString, sql);
@@ -557,7 +557,7 @@ void TestDataSet::executeApart()
                            [](long long) { return !giveUpApart; }, nullptr});
     int got = -1;
     try {
-        connection_->database.ExecuteApart({sql}, "Munka");
+        connection_->database.ExecuteApart({sql}, "Munka… %1 mp");
     } catch (const rtl::EAbort&) {
         got = -2;
     } catch (const EIBError& e) {
@@ -565,7 +565,7 @@ void TestDataSet::executeApart()
     }
     rtl::SetLongWorkHooks({});
     QCOMPARE(got, outcome);
-    QCOMPARE(apartCaption, QString("Munka"));
+    QCOMPARE(apartCaption, QString("Munka… %1 mp"));
     writer.reset();
     QCOMPARE(select("select count(*) from rdb$indices where rdb$index_name = 'IX_BOOKS_TITLE'"),
              QStringList{outcome == -1 ? "1" : "0"});

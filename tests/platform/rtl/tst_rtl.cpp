@@ -24,6 +24,8 @@ private slots:
     void lineEndings();
     void missingFileNamesFullPath();
     void backslashFindsFolder();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
 };
 
 void TestRtl::dateTimeText_data()
@@ -186,6 +188,52 @@ void TestRtl::backslashFindsFolder()
     lines.LoadFromFile("sql-select\\a.sql");
     QCOMPARE(lines.Count(), 1);
     QDir::setCurrent(previous);
+}
+
+void TestRtl::fileSizeLimit_data()
+{
+    QTest::addColumn<QString>("file");  // in the test's folder, or a device
+    QTest::addColumn<qint64>("size");   // made sparse, of 'x' and line ends where it is read
+    QTest::addColumn<QString>("error"); // the reason, after the file's name; none when it loads
+    const qint64 limit = TStrings::MaxFileBytes;
+    QTest::newRow("at the limit") << "q.sql" << limit << QString();
+    QTest::newRow("one byte more")
+        << "q.sql" << limit + 1
+        << QString("The file is %1 bytes long; at most %2 bytes are read.").arg(limit + 1).arg(limit);
+    QTest::newRow("100 MB")
+        << "q.sql" << qint64(100) * 1024 * 1024
+        << QString("The file is 104857600 bytes long; at most %1 bytes are read.").arg(limit);
+    QTest::newRow("a device without end")
+        << "/dev/zero" << qint64(-1)
+        << QString("The file is longer than %1 bytes; at most %1 bytes are read.").arg(limit);
+}
+
+// A query file far too large is refused before it is read, with its name, and the lines stay.
+void TestRtl::fileSizeLimit()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).absoluteFilePath(file);
+    if (size >= 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (error.isEmpty())
+            QCOMPARE(f.write(QByteArray("x\n").repeated(int(size / 2))), size);
+        else
+            QVERIFY(f.resize(size));
+    }
+    TStrings lines;
+    lines.Add("kept");
+    try {
+        lines.LoadFromFile(path);
+        QVERIFY2(error.isEmpty(), "loaded");
+        QCOMPARE(lines.Count(), int(size / 2));
+    } catch (const EFOpenError& e) {
+        QCOMPARE(e.Message() + '.', QString("Cannot open file \"%1\". %2").arg(QDir::cleanPath(path), error));
+        QCOMPARE(lines.Lines(), QStringList{"kept"});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRtl)
