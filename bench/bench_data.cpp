@@ -40,7 +40,7 @@
 
 #include "BenchProgram.h"
 #include "BenchShop.h"
-#include "MedianReporter.h"
+#include "RatioReporter.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "db/Engine.h"
@@ -386,8 +386,8 @@ void BM_ServerSortsPickedOffset(benchmark::State& state)
     serverSorts(state, "SELECT * FROM (" + QByteArray(kAllButTen) + ") ORDER BY 5");
 }
 
-// Prints each claim's ratio to its anchor after the usual table.
-class RatioReporter : public MedianReporter {
+// The claims' ratios after the usual table.
+class DataRatios : public RatioReporter {
 public:
     void Finalize() override
     {
@@ -422,14 +422,6 @@ public:
                   "BM_SortPickedOffset/" + rentals, "BM_ServerSortsPickedOffset/" + rentals);
         }
     }
-
-private:
-    void ratio(const std::string& what, const std::string& ours, const std::string& anchor)
-    {
-        const Times a = Find(ours), b = Find(anchor);
-        if (a.real > 0 && b.real > 0)
-            GetOutputStream() << what << ": " << a.real / b.real << " (CPU time " << a.cpu / b.cpu << ")\n";
-    }
 };
 
 } // namespace
@@ -458,7 +450,7 @@ int main(int argc, char** argv)
     forms::SetErrorBoxHook(
         [](const QString& text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    DataRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -20,7 +20,7 @@
 
 #include "BenchProgram.h"
 #include "BenchShop.h"
-#include "MedianReporter.h"
+#include "RatioReporter.h"
 #include "RentalSlip.h"
 #include "Unit10.h"
 #include "Unit13.h"
@@ -257,7 +257,7 @@ void runAction(benchmark::State& state, const Action& action)
 }
 
 // Each action at both sizes, and the ratio, after the usual table.
-class EverydayReporter : public MedianReporter {
+class EverydayReporter : public RatioReporter {
 public:
     void Finalize() override
     {
@@ -269,8 +269,8 @@ public:
         out << line;
         double worst = 0;
         for (const Action& a : actions()) {
-            const Times small = Find(std::string(a.id) + "/10000/"),
-                        big = Find(std::string(a.id) + "/1000000/");
+            const Times small = find(std::string(a.id) + "/10000/"),
+                        big = find(std::string(a.id) + "/1000000/");
             if (small.real <= 0 || big.real <= 0)
                 continue;
             worst = std::max(worst, big.real / small.real);

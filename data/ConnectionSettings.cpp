@@ -194,6 +194,19 @@ ConnectionSettings ConnectionSettings::Load(const QString& iniFile)
     s.databaseName = ini.value(u"Database", u"Name").value_or(s.databaseName);
     s.userName = ini.value(u"Database", u"User").value_or(s.userName);
     s.password = ini.value(u"Database", u"Password").value_or(QString());
+    if (const std::optional<QString> timeout = ini.value(u"Database", u"ServerTimeout")) {
+        bool number = false;
+        const int seconds = timeout->trimmed().toInt(&number);
+        if (number && seconds >= 1 && seconds <= 3600)
+            s.serverTimeout = seconds;
+        else
+            s.refused << QStringLiteral(
+                             "A quendra.ini [Database] részének ServerTimeout beállítása nem használható: "
+                             "„%1”. Egész számot vár 1 és 3600 között (másodperc). Helyette az "
+                             "alapértelmezett %2 érvényes.")
+                             .arg(*timeout)
+                             .arg(s.serverTimeout);
+    }
     if (qEnvironmentVariableIsSet("ISC_USER"))
         s.userName = qEnvironmentVariable("ISC_USER");
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))

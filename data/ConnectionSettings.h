@@ -10,15 +10,22 @@
 // rtl::Exception that names it: its settings are never replaced by the defaults.
 
 #include <QString>
+#include <QStringList>
 
 struct ConnectionSettings {
     QString databaseName = QStringLiteral("database.gdb");
     QString userName = QStringLiteral("sysdba");
     QString password;
+    // Seconds the desk waits for one answer of a database server before it gives the action up
+    // ([Database] ServerTimeout, a whole number from 1 to 3600).
+    int serverTimeout = 30;
+    // A sentence for each setting that could not be used: its default stands.
+    QStringList refused;
 
-    // Reads [Database] Name, User and Password of the settings file (if any), then the environment.
-    // Settings that cannot be read raise an error: the data module is not made, and the program
-    // ends before a window shows.
+    // Reads [Database] Name, User, Password and ServerTimeout of the settings file (if any), then
+    // the environment. Settings that cannot be read raise an error: the data module is not made,
+    // and the program ends before a window shows. A ServerTimeout that cannot be used is listed in
+    // `refused`.
     static ConnectionSettings Load(const QString& iniFile = QStringLiteral("quendra.ini"));
 };
 

@@ -2,6 +2,7 @@
 
 #include "ConnectionSettings.h"
 #include "SchemaUpgrade.h"
+#include "rtl/Exception.h"
 
 #include <algorithm>
 
@@ -23,6 +24,8 @@ TDataModule3::TDataModule3()
     IBDatabase1->Params = {QStringLiteral("user_name=") + settings.userName,
                            QStringLiteral("password=") + settings.password};
     IBDatabase1->SQLDialect = 1;
+    IBDatabase1->WaitLimit = std::chrono::seconds(settings.serverTimeout);
+    settingsRefused_ = settings.refused;
     IBDatabase1->SetDefaultTransaction(IBTransaction1);
     IBDatabase1->AfterConnect = [this] { CheckSchema(); };
 
@@ -38,7 +41,17 @@ TDataModule3::TDataModule3()
     DataSource1->SetDataSet(IBQuery1);
 }
 
-void TDataModule3::DataModuleCreate() { LoadRegionalSettings(); }
+void TDataModule3::DataModuleCreate()
+{
+    QStringList refused = settingsRefused_;
+    try {
+        LoadRegionalSettings();
+    } catch (const rtl::Exception& e) {
+        refused << e.Message();
+    }
+    if (!refused.isEmpty())
+        throw rtl::Exception(refused.join(QLatin1Char('\n')));
+}
 
 void TDataModule3::CheckSchema()
 {

@@ -6,6 +6,7 @@
 #include "db/IBDatabase.h"
 #include "db/IBQuery.h"
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -16,8 +17,9 @@ public:
     TDataModule3(const TDataModule3&) = delete;
     TDataModule3& operator=(const TDataModule3&) = delete;
 
-    // Run once as the program creates the module: puts the regional settings into force; a format
-    // refused there is reported like any error at start-up, and start-up goes on.
+    // Run once as the program creates the module: puts the regional settings into force; a setting
+    // refused there or among the connection settings is reported like any error at start-up, and
+    // start-up goes on.
     void DataModuleCreate();
 
     db::TIBDatabase* IBDatabase1;
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<db::TIBTransaction> transaction_;
     std::unique_ptr<db::TIBQuery> query_;
     std::unique_ptr<db::TDataSource> source_;
+    QStringList settingsRefused_;
 };
 
 extern TDataModule3* DataModule3;

@@ -10,6 +10,7 @@
 
 #include "Firebird.h"
 #include "TableDescription.h"
+#include "Watchdog.h"
 
 #include <QString>
 #include <list>
@@ -48,6 +49,8 @@ private:
 // A TIBDatabase's attachment, and what is kept for it.
 struct Attachment {
     Ref<Firebird::IAttachment> handle;
+    // The watch on a server connection's waits, from its attach until it is let go.
+    std::unique_ptr<WatchedConnection> watch;
     StatementCache statements;
     std::map<QString, TableDescription> tables; // by the table's name in the catalogue
 

@@ -22,20 +22,24 @@ public:
         Cancelled,    // the operation was cancelled while the server worked on it
     };
 
-    explicit EIBError(QString message, bool connectionLost = false, Kind kind = Kind::Other,
-                      QString table = {})
-        : Exception(std::move(message)), connectionLost_(connectionLost), kind_(kind),
-          table_(std::move(table))
+    explicit EIBError(QString message, bool connectionLost = false, bool serverSilent = false,
+                      Kind kind = Kind::Other, QString table = {})
+        : Exception(std::move(message)), connectionLost_(connectionLost), serverSilent_(serverSilent),
+          kind_(kind), table_(std::move(table))
     {
     }
     // The connection is gone (the server stopped or restarted, the network was cut, the attachment
     // was shut down): nothing more can be done on it.
     bool ConnectionLost() const { return connectionLost_; }
+    // The connection was cut because its server did not answer in time: connecting again at once
+    // would only wait as long again.
+    bool ServerSilent() const { return serverSilent_; }
     Kind Refusal() const { return kind_; }
     const QString& Table() const { return table_; }
 
 private:
     bool connectionLost_;
+    bool serverSilent_;
     Kind kind_;
     QString table_;
 };

@@ -39,14 +39,20 @@ Ref<ITransaction> startNoWait(IAttachment* attachment)
 
 // The worker's whole job. It touches only its own attachment: the data sets and the rtl hooks
 // belong to the user interface's thread.
-void runApart(Apart& apart, const QByteArray& name, const QByteArray& dpb,
-              const QList<QByteArray>& statements, int dialect)
+void runApart(Apart& apart, const QString& name, const QByteArray& dpb, const QList<QByteArray>& statements,
+              int dialect, std::chrono::seconds waitLimit)
 {
     try {
         Status st;
+        // A silent server cuts this connection too, though later: its commit may do long work in
+        // one wait. It is watched until it is let go.
+        const std::unique_ptr<WatchedConnection> watch = WatchedConnection::ForAttach(name, waitLimit * 10);
+        const QByteArray file = name.toUtf8();
         Ref<IAttachment> attachment(
-            Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
+            Provider()->attachDatabase(&st, file.constData(), unsigned(dpb.size()),
                                        reinterpret_cast<const unsigned char*>(dpb.constData())));
+        if (watch)
+            watch->Attached(attachment.get());
         {
             const std::lock_guard lock(apart.mutex);
             apart.attachment = attachment.get();
@@ -101,8 +107,8 @@ void TIBDatabase::ExecuteApart(const QStringList& statements, const QString& wha
     for (const QString& sql : statements)
         texts << sql.toUtf8();
     Apart apart;
-    std::thread worker(runApart, std::ref(apart), DatabaseName.toUtf8(), buildDpb(false, 0), texts,
-                       SQLDialect);
+    std::thread worker(runApart, std::ref(apart), DatabaseName, buildDpb(false, 0), texts, SQLDialect,
+                       WaitLimit);
     bool givenUp = false;
     {
         rtl::BusyScope busy;

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <initializer_list>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,30 +135,24 @@ Status::~Status() { dispose(); }
 
 namespace {
 
-// Any of the codes by which the client or the server says that the attachment is gone.
-bool connectionLost(const intptr_t* errors)
+// Whether the status vector holds any of `codes`.
+bool holdsAny(const intptr_t* errors, std::initializer_list<intptr_t> codes)
 {
     for (const intptr_t* p = errors; *p != isc_arg_end;) {
         const intptr_t kind = *p++;
-        if (kind == isc_arg_gds) {
-            switch (*p) {
-            case isc_network_error:
-            case isc_net_read_err:
-            case isc_net_write_err:
-            case isc_conn_lost:
-            case isc_lost_db_connection:
-            case isc_att_shutdown:
-            case isc_shutdown:
-            case isc_net_server_shutdown:
-            case isc_bad_db_handle:
-                return true;
-            default:
-                break;
-            }
-        }
+        if (kind == isc_arg_gds && std::ranges::find(codes, *p) != codes.end())
+            return true;
         p += kind == isc_arg_cstring ? 2 : 1;
     }
     return false;
+}
+
+// Any of the codes by which the client or the server says that the attachment is gone.
+bool connectionLost(const intptr_t* errors)
+{
+    return holdsAny(errors, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost,
+                             isc_lost_db_connection, isc_att_shutdown, isc_shutdown, isc_net_server_shutdown,
+                             isc_bad_db_handle});
 }
 
 // What the first error code the program tells apart says; the table of a duplicate key.
@@ -207,13 +202,21 @@ void RaiseStatus(IStatus* status)
         if (line.startsWith(QLatin1Char('-')))
             line.remove(0, 1);
     }
+    const bool lost = connectionLost(status->getErrors());
+    // A wait the watchdog cut fails with a network error, or, while attaching, with a refused
+    // connection: the clerk is told why instead.
+    if (lost || holdsAny(status->getErrors(), {isc_connect_reject})) {
+        if (const CutWait cut = TakeWaitCut())
+            throw EIBError(CutMessage(cut), true, true);
+    }
     QString table;
     const EIBError::Kind refusal = refusalOf(status->getErrors(), table);
-    throw EIBError(lines.join(QLatin1Char('\n')), connectionLost(status->getErrors()), refusal, table);
+    throw EIBError(lines.join(QLatin1Char('\n')), lost, false, refusal, table);
 }
 
 void Status::checkException(Status* status)
 {
+    WaitEnds();
     if (status->dirty && (status->getState() & IStatus::STATE_ERRORS)) {
         // Copy out before the status is reused by a later call.
         IStatus* copy = status->status->clone();
@@ -221,7 +224,7 @@ void Status::checkException(Status* status)
             IStatus* s;
             ~Disposer() { s->dispose(); }
         } guard{copy};
-        status->clearException();
+        status->BaseStatusWrapper::clearException();
         RaiseStatus(copy);
     }
 }

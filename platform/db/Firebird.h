@@ -8,6 +8,7 @@
 
 #include "Errors.h"
 #include "FieldText.h"
+#include "Watchdog.h"
 
 #include <firebird/Interface.h>
 
@@ -26,6 +27,12 @@ public:
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
 
+    // Around every call into the client: a wait for a server's answer is timed (Watchdog.h).
+    static void clearException(Status* status)
+    {
+        WaitBegins();
+        status->BaseStatusWrapper::clearException();
+    }
     static void checkException(Status* status);
 };
 

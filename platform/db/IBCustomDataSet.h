@@ -74,14 +74,15 @@ protected:
     void OpenStatement(const QString& text);
     // Runs `work`; when it meets a lost connection before anything was written, connects anew once
     // and runs it again. A write whose statement may have reached the server is not run again:
-    // its error is reported, and the next action connects anew.
+    // its error is reported, and the next action connects anew. So is a connection cut because
+    // its server did not answer: connecting at once would wait as long again.
     template <class F> void ReconnectingOnce(F work)
     {
         writeSent_ = false;
         try {
             work();
         } catch (const EIBError& e) {
-            if (!e.ConnectionLost() || !NoteLostConnection(e) || writeSent_)
+            if (!e.ConnectionLost() || !NoteLostConnection(e) || writeSent_ || e.ServerSilent())
                 throw;
             EnsureTransaction();
             work();

@@ -2,9 +2,11 @@
 
 #include "Engine.h"
 #include "IBCustomDataSet.h"
+#include "rtl/EndRequest.h"
 
 #include "rtl/FileWriter.h"
 
+#include <QScopeGuard>
 #include <ibase.h>
 
 namespace db {
@@ -99,12 +101,20 @@ void TIBDatabase::Open()
         dropLostConnection();
     if (Connected())
         return;
+    // Ending must not wait for a server that may not answer.
+    if (rtl::EndRequested())
+        throw EDatabaseError(QStringLiteral("A program leáll: nem kapcsolódik újra az adatbázishoz."));
     Status st;
     const QByteArray dpb = buildDpb(false, 0);
     const QByteArray name = DatabaseName.toUtf8();
+    engine_->watch = WatchedConnection::ForAttach(DatabaseName, WaitLimit);
+    auto unwatch = qScopeGuard([this] { engine_->watch.reset(); });
     engine_->handle.reset(
         Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
                                    reinterpret_cast<const unsigned char*>(dpb.constData())));
+    if (engine_->watch)
+        engine_->watch->Attached(engine_->handle.get());
+    unwatch.dismiss();
     // The open database is the shop's own: no list or slip is ever saved over it.
     const QString file = localDatabaseFile(engine_->handle.get(), DatabaseName);
     if (!file.isEmpty())
@@ -147,6 +157,7 @@ void TIBDatabase::dropLostConnection()
         t->engine_->handle.reset();
     engine_->DropKept();
     engine_->handle.reset();
+    engine_->watch.reset();
     lost_ = false;
     if (!lostRows.isEmpty())
         rtl::ReportError(EDatabaseError(lostRows.join(QLatin1Char('\n'))));
@@ -156,12 +167,22 @@ void TIBDatabase::Close()
 {
     if (!Connected())
         return;
+    // Known to be gone: there is nothing to commit on it (every write was committed as it was
+    // made) and nothing more to say to the server.
+    if (lost_)
+        return dropLostConnection();
+    if (engine_->watch)
+        engine_->watch->Closing();
     closeDataSets();
     for (TIBTransaction* t : std::vector<TIBTransaction*>(transactions_))
         t->EndForced();
     engine_->DropKept();
     lost_ = false;
     Ref<IAttachment> attachment(engine_->handle.release());
+    // Watching until the detach is over; a connection the watchdog has cut is only let go.
+    const std::unique_ptr<WatchedConnection> watch = std::move(engine_->watch);
+    if (watch && watch->Cut())
+        return;
     try {
         Status st;
         attachment->detach(&st);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,13 +30,18 @@ public:
     // "user_name=…", "password=…" (lc_ctype is always UTF8).
     QStringList Params;
     int SQLDialect = 1;
+    // How long one wait for a server's answer may last: then the action gives up with a message,
+    // the connection is cut and the next action connects anew. No limit when zero; the embedded
+    // engine's waits are not limited.
+    std::chrono::seconds WaitLimit{0};
 
     void SetDefaultTransaction(TIBTransaction* t) { defaultTransaction_ = t; }
     TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
 
     // Opening an open connection, or closing a closed one, does nothing. Closing closes every data
     // set on the connection and commits an active transaction; a commit that fails is rolled back
-    // and reported (the connection is let go all the same).
+    // and reported (the connection is let go all the same). Once the program has been asked to
+    // end, no connection is opened.
     void Open();
     void Close();
     bool Connected() const;

@@ -713,7 +713,7 @@ void TIBTable::Refresh()
             SetEofBof(current < 0, current < 0);
             return;
         } catch (const EIBError& e) {
-            if (!NoteLostConnection(e))
+            if (!NoteLostConnection(e) || e.ServerSilent())
                 throw;
         }
     }

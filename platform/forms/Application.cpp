@@ -4,6 +4,7 @@
 #include "Form.h"
 #include "ProgressWindow.h"
 #include "WaitCursor.h"
+#include "rtl/EndRequest.h"
 #include "rtl/Exception.h"
 
 #include <QApplication>
@@ -13,10 +14,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <ranges>
+#include <thread>
 #include <unistd.h>
 
 namespace forms {
@@ -159,9 +164,15 @@ void TApplication::startForm(TForm* form)
 
 namespace {
 
-// A request to end (SIGTERM, as the session ends; Ctrl+C in a terminal) reaches the event loop
-// through a pipe.
+// A request to end (SIGTERM, as the session ends; Ctrl+C in a terminal) goes through a pipe to a
+// thread of its own, which acts at once: the user-interface thread may be waiting inside the
+// database client then, where nothing of its own runs. That thread lets the data layer know (its
+// waits for a server are given up within seconds), passes the request on to the event loop through
+// a second pipe, and makes sure the program is gone within a few seconds, whatever holds it:
+// everything the clerk saved is committed already.
 int terminationPipe[2] = {-1, -1};
+int endLoopPipe[2] = {-1, -1};
+constexpr std::chrono::milliseconds kEndBackstop{4500};
 
 void onTerminationSignal(int)
 {
@@ -178,6 +189,22 @@ void catchTerminationSignals()
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+}
+
+void watchTerminationSignals()
+{
+    std::thread([title = Application->Title().toLocal8Bit()] {
+        pollfd request{terminationPipe[0], POLLIN, 0};
+        while (::poll(&request, 1, -1) <= 0) {
+        }
+        rtl::RequestEnd();
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(endLoopPipe[1], &byte, 1);
+        std::this_thread::sleep_for(kEndBackstop);
+        std::fprintf(stderr, "%s: not ended %lld ms after the request to end: ending now\n",
+                     title.constData(), static_cast<long long>(kEndBackstop.count()));
+        ::_exit(EXIT_FAILURE);
+    }).detach();
 }
 
 // The session manager asks the application to quit when the desktop logs out.
@@ -201,11 +228,14 @@ void TApplication::endOnRequests()
     app->installEventFilter(new QuitRequestFilter(app));
     if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    if (::pipe2(endLoopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
     catchTerminationSignals();
-    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, app);
+    watchTerminationSignals();
+    auto* notifier = new QSocketNotifier(endLoopPipe[0], QSocketNotifier::Read, app);
     QObject::connect(notifier, &QSocketNotifier::activated, app, [this] {
         char buffer[16];
-        while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
+        while (::read(endLoopPipe[0], buffer, sizeof buffer) > 0) {
         }
         EndOnRequest();
     });
@@ -213,9 +243,10 @@ void TApplication::endOnRequests()
 
 void TApplication::EndOnRequest()
 {
-    if (endRequested_)
+    if (ending_)
         return;
-    endRequested_ = true;
+    ending_ = true;
+    rtl::RequestEnd();
     // The main window closes the way it always does; a close handler that fails cannot hold the
     // program, nor can a modal window or a message box: every event loop returns at once, and none
     // runs again, so the handlers waiting in them finish and Run ends the program, committing.
@@ -270,7 +301,8 @@ void TApplication::DestroyAll()
         destroy();
     mainForm_.clear();
     terminated_ = false;
-    endRequested_ = false;
+    ending_ = false;
+    rtl::ClearEndRequest();
 }
 
 QString TApplication::Title() const

@@ -8,6 +8,7 @@
 // had thrown it, and the outer dispatcher shows it once.
 
 #include "Form.h"
+#include "rtl/EndRequest.h"
 
 #include <QPointer>
 #include <QString>
@@ -107,9 +108,11 @@ public:
     // A request from outside to end the program (SIGTERM, SIGINT, the desktop's logout; Initialize
     // routes them here). The main window's close handler runs, but whatever any window's handler
     // says, every modal window and message box is left and the program ends as Run ends it. From
-    // then on the error box writes to stderr: no one may be there to answer it.
+    // the request on the error box writes to stderr: no one may be there to answer it. A signal
+    // is acted on even while this thread waits inside the database client: the data layer gives
+    // up its waits within seconds, and the program is ended within five, however it is held.
     void EndOnRequest();
-    bool EndRequested() const { return endRequested_; }
+    bool EndRequested() const { return rtl::EndRequested(); }
 
     // Destroys every window and data module created so far and resets their globals. Tests call it
     // between cases; never from a handler of one of those windows.
@@ -137,7 +140,7 @@ private:
     QPointer<TForm> mainForm_;
     QPointer<QEventLoop> runLoop_;
     bool terminated_ = false;
-    bool endRequested_ = false;
+    bool ending_ = false;
 };
 
 extern TApplication* Application;

@@ -1,5 +1,6 @@
-// quendra.ini and the environment: the connection settings read exactly as written, and the regional
-// formats checked against what the server really converts, on a real embedded database.
+// quendra.ini and the environment: the connection settings read exactly as written, the limit on a
+// wait for the server, and the regional formats checked against what the server really converts,
+// on a real embedded database.
 
 #include "ConnectionSettings.h"
 #include "TestShop.h"
@@ -24,6 +25,8 @@ private slots:
     void encodings();
     void unreadable_data();
     void unreadable();
+    void serverTimeout_data();
+    void serverTimeout();
     void regionalFormats_data();
     void regionalFormats();
 
@@ -130,6 +133,50 @@ void TestSettings::emptyPasswordOpensTheDatabase()
     module.IBQuery1->SQL()->Assign({"select count(*) from filmek"});
     module.IBQuery1->Open();
     QCOMPARE(module.IBQuery1->Fields(0)->AsString(), QString("20"));
+}
+
+void TestSettings::serverTimeout_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("none") << QByteArray() << 30 << false;
+    QTest::newRow("ten") << QByteArray("ServerTimeout=10") << 10 << false;
+    QTest::newRow("blanks around") << QByteArray("servertimeout= 5 ") << 5 << false;
+    QTest::newRow("the least") << QByteArray("ServerTimeout=1") << 1 << false;
+    QTest::newRow("an hour") << QByteArray("ServerTimeout=3600") << 3600 << false;
+    QTest::newRow("zero") << QByteArray("ServerTimeout=0") << 30 << true;
+    QTest::newRow("over an hour") << QByteArray("ServerTimeout=3601") << 30 << true;
+    QTest::newRow("negative") << QByteArray("ServerTimeout=-5") << 30 << true;
+    QTest::newRow("fraction") << QByteArray("ServerTimeout=1.5") << 30 << true;
+    QTest::newRow("with a unit") << QByteArray("ServerTimeout=30s") << 30 << true;
+    QTest::newRow("empty") << QByteArray("ServerTimeout=") << 30 << true;
+}
+
+// The limit reaches the connection; a value that cannot be used leaves the default and is said
+// as the program starts.
+void TestSettings::serverTimeout()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, seconds);
+    QFETCH(bool, refused);
+    TestShop shop(TestShop::Empty, false);
+    shop.writeFile("quendra.ini", "[Database]\nName=database.gdb\n" + line + "\n");
+    TDataModule3 module;
+    QCOMPARE(module.IBDatabase1->WaitLimit, std::chrono::seconds(seconds));
+    QString error;
+    try {
+        module.DataModuleCreate();
+    } catch (const rtl::Exception& e) {
+        error = e.Message();
+    }
+    if (refused)
+        QVERIFY2(
+            error.startsWith("A quendra.ini [Database] részének ServerTimeout beállítása nem használható: „" +
+                             line.mid(line.indexOf('=') + 1) + "”."),
+            qPrintable(error));
+    else
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 static const QString kUnicodeSettings = "; Árvíztűrő\r\n[Database]\r\nName=Kő bolt;2.gdb\r\nUser=KASSZA\r\n"

@@ -1,8 +1,11 @@
 // Several desks on one database on a Firebird server (the private one CTest starts on loopback):
 // what one desk commits, the others list at their next reading; two desks recording a rental at
-// the same moment lose nothing, double no key and see no error; a killed desk loses nothing; a wrong password
-// or an unreachable server at start-up leaves a usable program; a desk asked to end (the session logging out)
-// ends, whatever window is open and even with its server gone.
+// the same moment lose nothing, double no key and see no error; a killed desk loses nothing; a
+// wrong password or an unreachable server at start-up leaves a usable program; a desk whose server
+// goes silent gives the action up after its limit and stays usable; a desk asked to end (the
+// session logging out) ends, whatever window is open and even with its server gone or silent; a
+// desk whose user may not change the schema works on a database of an earlier version, and says
+// once what to run.
 
 #include "../ui/ProgramFixture.h"
 #include "Forwarder.h"
@@ -16,6 +19,18 @@
 #include <unistd.h>
 
 using namespace forms;
+
+namespace {
+
+// The desk's limit on one wait for the server's answer, in its quendra.ini.
+void setServerTimeout(const QString& folder, int seconds)
+{
+    QFile ini(folder + "/quendra.ini");
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(QString("ServerTimeout=%1\n").arg(seconds).toUtf8());
+}
+
+} // namespace
 
 class TestDesks : public QObject {
     Q_OBJECT
@@ -34,6 +49,9 @@ private slots:
     void wrongPassword();
     void serverBackAfterStartUp();
     void failedCommitAtExitIsReported();
+    void silentServerGivesUp_data();
+    void silentServerGivesUp();
+    void longReadOfShortWaitsGoesOn();
     void endRequestEndsProgram_data();
     void endRequestEndsProgram();
     void userWithoutSchemaRights();
@@ -173,6 +191,104 @@ void TestDesks::failedCommitAtExitIsReported()
     QVERIFY(forms::Application->Terminated()); // and the program ends as it should
 }
 
+void TestDesks::silentServerGivesUp_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("listing a view") << "listing a view" << 2 << "2 másodperc alatt sem válaszolt";
+    QTest::newRow("returning a rental") << "returning a rental" << 2 << "2 másodperc alatt sem válaszolt";
+    // The connection the silence cut is made anew by the next action, through the silence.
+    QTest::newRow("connecting anew") << "connecting anew" << 2 << "2 másodperc alatt sem válaszolt";
+    // Closing gives the server a few seconds, whatever the limit; a connection already cut is
+    // only let go.
+    QTest::newRow("Kilép") << "Kilép" << 600
+                           << "Kilépéskor az adatbázis-szerver 5 másodperc alatt sem válaszolt";
+    QTest::newRow("Kilép after a cut") << "Kilép after a cut" << 2 << "2 másodperc alatt sem válaszolt";
+}
+
+void TestDesks::silentServerGivesUp()
+{
+    QFETCH(QString, action);
+    QFETCH(int, limit);
+    QFETCH(QString, said);
+    Forwarder forwarder(server_.port.toInt());
+    QVERIFY(forwarder.start());
+    ServerShop shop(server_, true, QString::number(forwarder.port()));
+    setServerTimeout(shop.folder.dir(), limit);
+    RunningProgram desk;
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    Form1->Button3->Click();
+    const QStringList rentals = GridRows(Form1->DBGrid1);
+    const int out = int(rentals.indexOf(QRegularExpression("^6\\|.*\\|$"))); // rental 6, not returned
+    QVERIFY(out >= 0);
+    const auto act = [&] {
+        if (action == "returning a rental") {
+            SelectCell(Form1->DBGrid1, out);
+            Form1->Button14->Click();
+        } else if (action.startsWith("Kilép")) {
+            if (action == "Kilép after a cut")
+                Form1->Button3->Click();
+            Form1->Button4->Click();
+        } else {
+            Form1->Button3->Click();
+        }
+    };
+
+    forwarder.hold(true);
+    if (action == "connecting anew") {
+        Form1->Button3->Click(); // cut: the connection is let go
+        QCOMPARE(desk.errors.size(), 1);
+        desk.errors.clear();
+    }
+    act();
+    QVERIFY(forwarder.heldFromClients() > 0);
+    QCOMPARE(desk.errors.size(), 1);
+    QVERIFY2(desk.errors.first().contains(said), qPrintable(desk.errors.first()));
+    if (action.startsWith("Kilép")) {
+        QVERIFY(forms::Application->Terminated()); // and the program ends
+        return;
+    }
+
+    // Nothing was changed; once the server answers again, the same action works.
+    QCOMPARE(RowsOf(shop.databaseName, "select count(*) from kolcsonzes where visszahozva is null",
+                    server_.password),
+             QStringList{"7"});
+    forwarder.hold(false);
+    desk.errors.clear();
+    Form1->Button3->Click();
+    act();
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), rentals.size());
+    QCOMPARE(RowsOf(shop.databaseName, "select count(*) from kolcsonzes where visszahozva is null",
+                    server_.password),
+             QStringList{action == "returning a rental" ? "6" : "7"});
+    DataModule3->IBDatabase1->Close(); // before the forwarder goes
+}
+
+// The limit is on one wait, not on a long read: every round trip here takes 0.2 s, and reading
+// 20,000 rows takes about twenty of them, longer than the limit of 2 s together.
+void TestDesks::longReadOfShortWaitsGoesOn()
+{
+    ServerShop shop(server_);
+    ExecOn(shop.databaseName,
+           {"create table sok (n integer, t varchar(20))",
+            "insert into sok select first 20000 row_number() over (), 'sor' from rdb$types a, rdb$types b"},
+           server_.password);
+    Forwarder forwarder(server_.port.toInt(), std::chrono::milliseconds(100));
+    QVERIFY(forwarder.start());
+    TestConnection desk(server_.name(shop.databaseName.section(':', 1), QString::number(forwarder.port())),
+                        server_.password);
+    desk.database.WaitLimit = std::chrono::seconds(2);
+    desk.query.SQL()->Assign({"SELECT n, t FROM sok"});
+    desk.query.Open();
+    forwarder.resetCount();
+    desk.query.Last();
+    QCOMPARE(desk.query.RecordCount(), 20000);
+    QVERIFY2(forwarder.roundTrips() > 10, qPrintable(QString::number(forwarder.roundTrips())));
+    desk.database.Close();
+}
+
 void TestDesks::endRequestEndsProgram_data()
 {
     QTest::addColumn<QString>("scenario");
@@ -187,6 +303,13 @@ void TestDesks::endRequestEndsProgram_data()
                                                                         << "SIGTERM";
     QTest::newRow("server gone, entry window open, SIGTERM") << "server gone"
                                                              << "SIGTERM";
+    // Waiting inside the database client for a server that does not answer.
+    QTest::newRow("server silent while listing, SIGTERM") << "server silent while listing"
+                                                          << "SIGTERM";
+    QTest::newRow("server silent while listing, SIGINT") << "server silent while listing"
+                                                         << "SIGINT";
+    QTest::newRow("server silent at start-up, SIGTERM") << "server silent at start-up"
+                                                        << "SIGTERM";
 }
 
 void TestDesks::endRequestEndsProgram()
@@ -196,9 +319,11 @@ void TestDesks::endRequestEndsProgram()
     Forwarder forwarder(server_.port.toInt());
     std::unique_ptr<TestShop> embedded;
     std::unique_ptr<ServerShop> remote;
-    if (scenario == "server gone") {
+    const bool silent = scenario.startsWith("server silent");
+    if (scenario == "server gone" || silent) {
         forwarder.start();
         remote = std::make_unique<ServerShop>(server_, true, QString::number(forwarder.port()));
+        setServerTimeout(remote->folder.dir(), 600); // only the request can end the wait
     } else {
         embedded = std::make_unique<TestShop>();
     }
@@ -206,11 +331,18 @@ void TestDesks::endRequestEndsProgram()
     desk.setProgram(QCoreApplication::applicationFilePath());
     desk.setArguments({"--wait-in-modal-window", scenario, request});
     desk.setWorkingDirectory(remote ? remote->folder.dir() : embedded->dir());
+    forwarder.hold(scenario == "server silent at start-up");
     desk.start();
     QVERIFY(desk.waitForReadyRead(60000));
     QCOMPARE(desk.readLine().trimmed(), QByteArray("ready"));
     if (scenario == "server gone")
         forwarder.stop();
+    if (scenario == "server silent while listing") {
+        forwarder.hold(true);
+        desk.write("list\n");
+    }
+    if (silent) // the desk waits for the server's answer
+        QTRY_VERIFY_WITH_TIMEOUT(forwarder.heldFromClients() > 0, 30000);
     if (request != "logout") // the desk asks itself, as the session manager would
         ::kill(pid_t(desk.processId()), request == "SIGINT" ? SIGINT : SIGTERM);
     const bool ended = desk.waitForFinished(30000);
@@ -228,6 +360,8 @@ void TestDesks::endRequestEndsProgram()
         QVERIFY2(reported.contains("network", Qt::CaseInsensitive) ||
                      reported.contains("connection", Qt::CaseInsensitive),
                  qPrintable(said));
+    else if (silent)
+        QVERIFY2(reported.contains("A program leállítását kérték, ezért nem vár tovább"), qPrintable(said));
     else
         QVERIFY2(reported.isEmpty(), qPrintable(said));
 }
@@ -286,14 +420,31 @@ void TestDesks::userWithoutSchemaRights()
 }
 
 // A desk that opens the new-rental window, says "ready" and waits for a request to end. With a
-// failing close handler, the window's close box has failed and the error box waits for OK.
+// failing close handler, the window's close box has failed and the error box waits for OK. With a
+// silent server it lists the rentals when told to, or it says "ready" as it starts, and waits.
 static int waitInModalWindow(const QString& scenario, const QString& request)
 {
     int argc = 1;
     char name[] = "tst_desks";
     char* argv[] = {name, nullptr};
     Application->Initialize(argc, argv);
+    if (scenario == "server silent at start-up") {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        CreateProgram();
+        return Application->Run();
+    }
     CreateProgram();
+    if (scenario == "server silent while listing") {
+        QTimer::singleShot(0, [] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            char line[16];
+            if (std::fgets(line, sizeof line, stdin))
+                Form1->Button3->Click();
+        });
+        return Application->Run();
+    }
     const auto ready = [request] {
         std::printf("ready\n");
         std::fflush(stdout);

@@ -120,6 +120,13 @@ void Forwarder::stop()
     listener_ = -1;
 }
 
+void Forwarder::hold(bool on)
+{
+    if (on)
+        heldFromClients_ = 0;
+    hold_ = on;
+}
+
 void Forwarder::pipe(int client)
 {
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -138,7 +145,7 @@ void Forwarder::pipe(int client)
             auto now = Clock::now();
             int timeout = 200;
             for (const Lane& lane : lanes)
-                if (!lane.chunks.empty())
+                if (!lane.chunks.empty() && !hold_)
                     timeout = std::min<int>(timeout, int(std::chrono::ceil<std::chrono::milliseconds>(
                                                              lane.chunks.front().due - now)
                                                              .count()));
@@ -159,8 +166,12 @@ void Forwarder::pipe(int client)
                     ++roundTrips_;
                     answered = false;
                 }
+                if (i == 0 && hold_)
+                    heldFromClients_ += n;
                 lanes[i].chunks.push_back({now + delay_, std::string(buf, size_t(n))});
             }
+            if (hold_)
+                continue;
             // The client has its answer once the answer has reached it.
             bool sent = false, answer = false;
             if (!lanes[0].flush(now, sent) || !lanes[1].flush(now, answer))

@@ -1,8 +1,9 @@
 #pragma once
 // A loopback port that forwards TCP connections to another local port: the way between a desk and
 // its server, which a test can cut and restore (the server going away and coming back without
-// touching the server itself), lengthen (a delay each way, a desk far from its server) and watch
-// (how many times a client waits for an answer).
+// touching the server itself), silence (what either side sends is taken and held, as a stalled
+// link holds it: nothing is closed, and TCP acknowledges everything), lengthen (a delay each way, a
+// desk far from its server) and watch (how many times a client waits for an answer).
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,10 @@ public:
     bool start();
     // Cuts every forwarded connection and stops accepting.
     void stop();
+    // Holds what either side sends, on connections old and new, until released (then it goes on).
+    void hold(bool on);
+    // Bytes a client sent while held: it waits for an answer.
+    long long heldFromClients() const { return heldFromClients_; }
 
     // Round trips since the last reset: the times a client sent after having been answered (or
     // sent first on a new connection). Bytes the client sends before an answer ride along.
@@ -37,6 +42,8 @@ private:
     int listener_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<int> roundTrips_{0};
+    std::atomic<bool> hold_{false};
+    std::atomic<long long> heldFromClients_{0};
     std::thread acceptor_;
     std::mutex pipesMutex_;
     std::vector<std::thread> pipes_;

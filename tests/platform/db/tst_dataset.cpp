@@ -3,6 +3,7 @@
 
 #include "OtherDesk.h"
 #include "TestTables.h"
+#include "db/Watchdog.h"
 #include "rtl/Busy.h"
 
 #include <QProcess>
@@ -51,6 +52,8 @@ private slots:
     void killedWriterLosesNothing();
     void executeApart_data();
     void executeApart();
+    void serverPortOfName_data();
+    void serverPortOfName();
 
 private:
     QStringList select(const QString& sql);
@@ -569,6 +572,31 @@ void TestDataSet::executeApart()
     writer.reset();
     QCOMPARE(select("select count(*) from rdb$indices where rdb$index_name = 'IX_BOOKS_TITLE'"),
              QStringList{outcome == -1 ? "1" : "0"});
+}
+
+// The port a name reaches a server on is the one whose socket is cut when an attach waits too long;
+// a local file has none, and is not watched.
+void TestDataSet::serverPortOfName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("port");
+    QTest::newRow("file here") << "database.gdb" << 0;
+    QTest::newRow("file with a path") << "/srv/quendra/database.gdb" << 0;
+    QTest::newRow("host") << "server:/srv/quendra/database.gdb" << 3050;
+    QTest::newRow("host and port") << "192.168.1.10/3051:/srv/db.gdb" << 3051;
+    QTest::newRow("host and service") << "server/gds_db:/srv/db.gdb" << 3050;
+    QTest::newRow("IPv6 and port") << "[::1]/3053:/srv/db.gdb" << 3053;
+    QTest::newRow("URL") << "inet://server/srv/db.gdb" << 3050;
+    QTest::newRow("URL with port") << "inet://server:3052/srv/db.gdb" << 3052;
+    QTest::newRow("IPv4 URL") << "inet4://127.0.0.1:3055//srv/db.gdb" << 3055;
+    QTest::newRow("IPv6 URL") << "inet6://[::1]:3054/srv/db.gdb" << 3054;
+}
+
+void TestDataSet::serverPortOfName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, port);
+    QCOMPARE(ServerPort(name), port);
 }
 
 // The writer: ten inserts through one query, then wait to be killed.
