@@ -105,11 +105,13 @@ const QString kOneValuePerRental = QStringLiteral("IX_KOLCSONZES_KIND_DESC");
 bool RentalStatisticsStale(db::TIBQuery& query)
 {
     query.Close();
-    // Asked only of a database that has the index: then the greatest key is read from it.
-    query.SQL()->Assign({QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :name"),
-                         QStringLiteral("AND (SELECT MAX(KIND) FROM KOLCSONZES) > 0"),
-                         QStringLiteral("AND (COALESCE(RDB$STATISTICS, 0) = 0"),
-                         QStringLiteral("  OR (SELECT MAX(KIND) FROM KOLCSONZES) * RDB$STATISTICS > 2)")});
+    // Asked only of a database that has the index: then the greatest key is read from it. An index
+    // never counted (as made on an empty table) counts as stale too.
+    query.SQL()->Assign(
+        {QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'KOLCSONZES'"),
+         QStringLiteral("AND (SELECT MAX(KIND) FROM KOLCSONZES) > 0"),
+         QStringLiteral("AND (COALESCE(RDB$STATISTICS, 0) = 0 OR RDB$INDEX_NAME = :name"),
+         QStringLiteral("  AND (SELECT MAX(KIND) FROM KOLCSONZES) * RDB$STATISTICS > 2)")});
     query.ParamByName(QStringLiteral("name"))->SetAsString(kOneValuePerRental);
     query.Open();
     const bool stale = query.Fields(0)->AsInteger() > 0;

@@ -53,7 +53,8 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
 // Firebird's optimizer chooses its way by the statistics of the indexes, which it computes only as
 // an index is made: those of a database made new would stay those of its empty tables, and the
 // overdue report would then walk a whole index of the rentals. They are computed anew once the
-// rentals have doubled since they last were (or were never counted).
+// rentals have doubled since they last were, or when one of the rentals' indexes was never counted
+// (made on an empty table, as those of a database made new, or made by an earlier version).
 bool RentalStatisticsStale(db::TIBQuery& query);
 // The statements that count them anew, and their run as ExecuteApart runs its work.
 QStringList RentalStatisticsStatements(db::TIBQuery& query);
