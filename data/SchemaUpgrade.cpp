@@ -24,7 +24,14 @@ QList<SchemaStep> SchemaSteps()
     return steps;
 }
 
-QList<SchemaStep> MissingSchemaSteps(db::TIBQuery& query)
+namespace {
+// Holds one value per rental, so its selectivity is one over the rentals counted when it was computed.
+const QString kOneValuePerRental = QStringLiteral("IX_KOLCSONZES_KIND_DESC");
+// What the catalogue query returns, beside the names of the steps done, when the statistics are stale.
+const QString kStale = QStringLiteral("statistics stale");
+} // namespace
+
+SchemaState ReadSchemaState(db::TIBQuery& query)
 {
     const QList<SchemaStep> steps = SchemaSteps();
     QStringList indexes, collations;
@@ -38,22 +45,31 @@ QList<SchemaStep> MissingSchemaSteps(db::TIBQuery& query)
         parts << QStringLiteral(
                      "SELECT TRIM(RDB$COLLATION_NAME) FROM RDB$COLLATIONS WHERE RDB$COLLATION_NAME IN (%1)")
                      .arg(collations.join(QStringLiteral(", ")));
-    if (parts.isEmpty())
-        return {};
+    // Asked only of a database that has the descending key index (the first condition ends the
+    // question before any other): then the greatest key is read from it, not from every rental. An
+    // index never counted (made on an empty table) is stale whatever the rentals.
+    parts << QStringLiteral(
+        "SELECT CAST(:stale AS VARCHAR(31)) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$INDICES WHERE "
+        "RDB$INDEX_NAME = :one) AND EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'KOLCSONZES' "
+        "AND (SELECT MAX(KIND) FROM KOLCSONZES) > 0 AND (COALESCE(RDB$STATISTICS, 0) = 0 OR RDB$INDEX_NAME = "
+        ":one AND (SELECT MAX(KIND) FROM KOLCSONZES) * RDB$STATISTICS > 2))");
     query.Close();
     query.SQL()->Assign({parts.join(QStringLiteral("\nUNION ALL\n"))});
     for (int i = 0; i < steps.size(); ++i)
         query.ParamByName(QStringLiteral("s%1").arg(i))->SetAsString(steps[i].name);
+    query.ParamByName(QStringLiteral("stale"))->SetAsString(kStale);
+    query.ParamByName(QStringLiteral("one"))->SetAsString(kOneValuePerRental);
     query.Open();
     QSet<QString> present;
     for (; !query.Eof(); query.Next())
         present << query.Fields(0)->AsString();
     query.Close();
-    QList<SchemaStep> missing;
+    SchemaState state;
     for (const SchemaStep& step : steps)
         if (!present.contains(step.name))
-            missing << step;
-    return missing;
+            state.missing << step;
+    state.statisticsStale = present.contains(kStale);
+    return state;
 }
 
 SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
@@ -61,7 +77,7 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
 {
     SchemaUpgrade upgrade;
     const auto doneMeanwhile = [&](const SchemaStep& step) {
-        for (const SchemaStep& left : MissingSchemaSteps(catalogue))
+        for (const SchemaStep& left : ReadSchemaState(catalogue).missing)
             if (left.name == step.name)
                 return false;
         return true;
@@ -95,28 +111,6 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
         }
     }
     return upgrade;
-}
-
-namespace {
-// Holds one value per rental, so its selectivity is one over the rentals counted when it was computed.
-const QString kOneValuePerRental = QStringLiteral("IX_KOLCSONZES_KIND_DESC");
-} // namespace
-
-bool RentalStatisticsStale(db::TIBQuery& query)
-{
-    query.Close();
-    // Asked only of a database that has the index: then the greatest key is read from it. An index
-    // never counted (as made on an empty table) counts as stale too.
-    query.SQL()->Assign(
-        {QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'KOLCSONZES'"),
-         QStringLiteral("AND (SELECT MAX(KIND) FROM KOLCSONZES) > 0"),
-         QStringLiteral("AND (COALESCE(RDB$STATISTICS, 0) = 0 OR RDB$INDEX_NAME = :name"),
-         QStringLiteral("  AND (SELECT MAX(KIND) FROM KOLCSONZES) * RDB$STATISTICS > 2)")});
-    query.ParamByName(QStringLiteral("name"))->SetAsString(kOneValuePerRental);
-    query.Open();
-    const bool stale = query.Fields(0)->AsInteger() > 0;
-    query.Close();
-    return stale;
 }
 
 QStringList RentalStatisticsStatements(db::TIBQuery& query)

@@ -27,9 +27,14 @@ inline const QString kHungarianCollation = QStringLiteral("HUNGARIAN");
 // The steps, in schema.sql's order.
 QList<SchemaStep> SchemaSteps();
 
-// The steps the database has not done: one catalogue query, run through `query` (its connection
-// and transaction).
-QList<SchemaStep> MissingSchemaSteps(db::TIBQuery& query);
+// What the catalogue says of a database, in one query run through `query` (its connection and
+// transaction): the steps it has not done, and whether the statistics of its rentals' indexes are
+// to be counted anew (below).
+struct SchemaState {
+    QList<SchemaStep> missing;
+    bool statisticsStale = false;
+};
+SchemaState ReadSchemaState(db::TIBQuery& query);
 
 struct SchemaUpgrade {
     enum Outcome {
@@ -52,11 +57,11 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
 
 // Firebird's optimizer chooses its way by the statistics of the indexes, which it computes only as
 // an index is made: those of a database made new would stay those of its empty tables, and the
-// overdue report would then walk a whole index of the rentals. They are computed anew once the
-// rentals have doubled since they last were, or when one of the rentals' indexes was never counted
-// (made on an empty table, as those of a database made new, or made by an earlier version).
-bool RentalStatisticsStale(db::TIBQuery& query);
-// The statements that count them anew, and their run as ExecuteApart runs its work.
+// overdue report would then walk a whole index of the rentals. They are stale once the rentals have
+// doubled since they were counted, or when one of the rentals' indexes was never counted (made on an
+// empty table, as those of a database made new, or made by an earlier version); a database that
+// lacks the descending key index is not asked. The statements that count them anew, and their run
+// as ExecuteApart runs its work:
 QStringList RentalStatisticsStatements(db::TIBQuery& query);
 void RefreshRentalStatistics(db::TIBDatabase& database, db::TIBQuery& query);
 

@@ -63,19 +63,19 @@ void TDataModule3::CheckSchema()
         db::TIBQuery catalogue(QStringLiteral("Schema"));
         catalogue.SetDatabase(IBDatabase1);
         catalogue.SetTransaction(IBTransaction1);
-        QList<SchemaStep> missing = MissingSchemaSteps(catalogue);
+        SchemaState state = ReadSchemaState(catalogue);
         SchemaUpgrade upgrade;
-        if (!missing.isEmpty()) {
-            upgrade = UpgradeSchema(*IBDatabase1, catalogue, missing);
+        if (!state.missing.isEmpty()) {
+            upgrade = UpgradeSchema(*IBDatabase1, catalogue, state.missing);
             if (upgrade.outcome == SchemaUpgrade::NotPermitted && OnSchemaNotice)
                 OnSchemaNotice(SchemaNotPermittedNotice(IBDatabase1->DatabaseName));
-            missing = MissingSchemaSteps(catalogue);
+            state = ReadSchemaState(catalogue);
         }
-        const bool hungarian = std::none_of(missing.begin(), missing.end(), [](const SchemaStep& s) {
-            return s.name == kHungarianCollation;
-        });
+        const bool hungarian =
+            std::none_of(state.missing.begin(), state.missing.end(),
+                         [](const SchemaStep& s) { return s.name == kHungarianCollation; });
         textCollation_ = hungarian ? kHungarianCollation : QString();
-        if (upgrade.outcome == SchemaUpgrade::Done && RentalStatisticsStale(catalogue))
+        if (upgrade.outcome == SchemaUpgrade::Done && state.statisticsStale)
             RefreshRentalStatistics(*IBDatabase1, catalogue);
     } catch (const db::EIBError& e) {
         // Statistics this user may not count, or that another desk is counting, wait for a later start.

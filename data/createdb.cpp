@@ -25,17 +25,17 @@ int upgrade(const QString& name)
                                 qEnvironmentVariable("ISC_PASSWORD"));
     db::TIBQuery catalogue;
     connection.Bind(catalogue);
-    const QList<SchemaStep> missing = MissingSchemaSteps(catalogue);
-    if (missing.isEmpty() && !RentalStatisticsStale(catalogue)) {
+    const SchemaState state = ReadSchemaState(catalogue);
+    if (state.missing.isEmpty() && !state.statisticsStale) {
         std::printf("%s is up to date; nothing done\n", qPrintable(name));
         return 0;
     }
-    const SchemaUpgrade done = UpgradeSchema(connection.database, catalogue, missing);
+    const SchemaUpgrade done = UpgradeSchema(connection.database, catalogue, state.missing);
     for (const QString& step : done.added)
         std::printf("added %s\n", qPrintable(step));
     switch (done.outcome) {
     case SchemaUpgrade::Done:
-        if (RentalStatisticsStale(catalogue)) {
+        if (ReadSchemaState(catalogue).statisticsStale) {
             RefreshRentalStatistics(connection.database, catalogue);
             std::printf("counted the statistics of the rentals' indexes anew\n");
         }

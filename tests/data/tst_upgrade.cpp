@@ -95,10 +95,10 @@ void TestUpgrade::upgradeAddsWhatIsMissingOnce()
     QVERIFY(dataBefore.size() > 40);
     {
         TestConnection c(old.databaseName(), old.password());
-        const SchemaUpgrade upgrade = UpgradeSchema(c.database, c.query, MissingSchemaSteps(c.query));
+        const SchemaUpgrade upgrade = UpgradeSchema(c.database, c.query, ReadSchemaState(c.query).missing);
         QCOMPARE(upgrade.outcome, SchemaUpgrade::Done);
         QCOMPARE(upgrade.added, kAdded);
-        QCOMPARE(names(MissingSchemaSteps(c.query)), QStringList());
+        QCOMPARE(names(ReadSchemaState(c.query).missing), QStringList());
     }
     const QStringList schemaAfter = schemaOf(old);
     QCOMPARE(schemaAfter, newSchema);

@@ -26,7 +26,7 @@ QStringList MissingStepsIn(const TestDatabase& db)
 {
     TestConnection c(db.databaseName(), db.password());
     QStringList names;
-    for (const SchemaStep& step : MissingSchemaSteps(c.query))
+    for (const SchemaStep& step : ReadSchemaState(c.query).missing)
         names << step.name;
     return names;
 }

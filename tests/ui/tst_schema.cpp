@@ -152,7 +152,6 @@ QStringList faultyPlans(const TestDatabase& db, const QStringList& statements)
             continue;
         c.query.SQL()->Assign(rtl::SplitLines(sql));
         const QString plan = c.query.Plan();
-        qDebug().noquote() << sql.simplified() << "\n   " << plan;
         const QString fault = planFault(sql, plan);
         if (!fault.isEmpty())
             faults << QStringLiteral("%1\n  %2\n  %3").arg(sql.simplified(), plan, fault);
