@@ -5,8 +5,8 @@
 //                         must not grow with the table; vs BM_BareOpen
 //   BM_RefreshNearStart   refresh with the current row near the start: must not grow either;
 //                         vs BM_BareReopen
-//   BM_PostEdit           one edited row posted (UPDATE by row identity, commit, read back);
-//                         vs BM_BareUpdate
+//   BM_PostEdit           one edited row posted (an UPDATE of the column changed, found by its key
+//                         and the value as read; commit; the row returned); vs BM_BareUpdate
 
 #include "BenchShop.h"
 #include "DatabaseSetup.h"
@@ -14,6 +14,7 @@
 #include "db/IBDatabase.h"
 #include "db/IBTable.h"
 #include "forms/Forms.h"
+#include "rtl/SysUtils.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -115,18 +116,27 @@ void BM_BareReopen(benchmark::State& state)
         benchmark::DoNotOptimize(b.fetch(stmt.get(), 16));
 }
 
-// The first rental's due time written back as it is: the shop stays the same.
+// The first rental's due time an hour later and back again, in turns: every post writes a change,
+// and the shop ends as it was.
 void BM_PostEdit(benchmark::State& state)
 {
     Connection c(BenchShop(int(state.range(0))));
     c.table.Open();
     TField* due = c.table.FieldByName(QStringLiteral("KDLEJAR"));
-    const QString text = due->AsString();
-    for (auto _ : state) {
+    const QString first = due->AsString();
+    const QString later = rtl::DateTimeToStr(rtl::StrToDateTime(first) + 1.0 / 24);
+    bool back = false;
+    const auto post = [&](const QString& text) {
         c.table.Edit();
         due->SetAsString(text);
         c.table.Post();
+    };
+    for (auto _ : state) {
+        post(back ? first : later);
+        back = !back;
     }
+    if (back)
+        post(first);
 }
 
 void BM_BareUpdate(benchmark::State& state)
@@ -136,12 +146,28 @@ void BM_BareUpdate(benchmark::State& state)
     const std::vector<uint8_t> row = b.fetch(first.get(), 1);
     Ref<Firebird::IMessageMetadata> meta(first->getOutputMetadata(&b.st));
     const uint8_t* key = row.data() + meta->getOffset(&b.st, 7);
-    const uint8_t* due = row.data() + meta->getOffset(&b.st, 5);
-    Ref<Firebird::IStatement> update = b.prepare("UPDATE KOLCSONZES SET KDLEJAR = ? WHERE RDB$DB_KEY = ?");
+    const uint8_t* kind = row.data() + meta->getOffset(&b.st, 0);
+    // The due time an hour later and back, as the program's post: found by key and value as read.
+    ISC_TIMESTAMP read{}, later{};
+    std::memcpy(&read, row.data() + meta->getOffset(&b.st, 5), sizeof read);
+    later = read;
+    later.timestamp_time += 3600 * ISC_TIME_SECONDS_PRECISION;
+    if (later.timestamp_time >= 86400u * ISC_TIME_SECONDS_PRECISION) {
+        later.timestamp_time -= 86400u * ISC_TIME_SECONDS_PRECISION;
+        ++later.timestamp_date;
+    }
+    Ref<Firebird::IStatement> update =
+        b.prepare("UPDATE KOLCSONZES SET KDLEJAR = ? WHERE KIND = ? AND KDLEJAR IS NOT DISTINCT FROM ?");
     Ref<Firebird::IMessageMetadata> in(update->getInputMetadata(&b.st));
-    std::vector<uint8_t> msg(in->getMessageLength(&b.st), 0);
-    std::memcpy(msg.data() + in->getOffset(&b.st, 0), due, 8);
-    std::memcpy(msg.data() + in->getOffset(&b.st, 1), key, 8);
+    const auto message = [&](const ISC_TIMESTAMP& to, const ISC_TIMESTAMP& from) {
+        std::vector<uint8_t> msg(in->getMessageLength(&b.st), 0);
+        std::memcpy(msg.data() + in->getOffset(&b.st, 0), &to, sizeof to);
+        std::memcpy(msg.data() + in->getOffset(&b.st, 1), kind, 4);
+        std::memcpy(msg.data() + in->getOffset(&b.st, 2), &from, sizeof from);
+        return msg;
+    };
+    std::vector<uint8_t> forth = message(later, read), back = message(read, later);
+    bool returning = false;
     Ref<Firebird::IStatement> reread =
         b.prepare("SELECT KIND, TIND, FIND, PIND, KDATUM, KDLEJAR, VISSZAHOZVA, RDB$DB_KEY FROM KOLCSONZES "
                   "WHERE RDB$DB_KEY = ?");
@@ -151,13 +177,18 @@ void BM_BareUpdate(benchmark::State& state)
         out(rereadOut->getMessageLength(&b.st));
     std::memcpy(keyMsg.data() + rereadIn->getOffset(&b.st, 0), key, 8);
     for (auto _ : state) {
-        update->execute(&b.st, b.tra.get(), in.get(), msg.data(), nullptr, nullptr);
+        update->execute(&b.st, b.tra.get(), in.get(), (returning ? back : forth).data(), nullptr, nullptr);
+        returning = !returning;
         b.tra->commitRetaining(&b.st);
         Ref<Firebird::IResultSet> rs(
             reread->openCursor(&b.st, b.tra.get(), rereadIn.get(), keyMsg.data(), rereadOut.get(), 0));
         rs->fetchNext(&b.st, out.data());
         rs->close(&b.st);
         rs.release();
+    }
+    if (returning) {
+        update->execute(&b.st, b.tra.get(), in.get(), back.data(), nullptr, nullptr);
+        b.tra->commitRetaining(&b.st);
     }
 }
 

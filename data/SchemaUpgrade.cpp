@@ -103,7 +103,7 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
                 return upgrade;
             }
             // Another desk in the middle of a write holds the table; the other steps may go on.
-            if (e.Refusal() == db::EIBError::Kind::InUse) {
+            if (e.HeldElsewhere()) {
                 upgrade.outcome = SchemaUpgrade::LeftForLater;
                 continue;
             }

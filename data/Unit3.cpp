@@ -79,7 +79,7 @@ void TDataModule3::CheckSchema()
             RefreshRentalStatistics(*IBDatabase1, catalogue);
     } catch (const db::EIBError& e) {
         // Statistics this user may not count, or that another desk is counting, wait for a later start.
-        if (e.Refusal() != db::EIBError::Kind::NoPermission && e.Refusal() != db::EIBError::Kind::InUse)
+        if (e.Refusal() != db::EIBError::Kind::NoPermission && !e.HeldElsewhere())
             rtl::ReportError(e);
     } catch (const rtl::EAbort&) {
     } catch (const rtl::Exception& e) {

@@ -200,6 +200,11 @@ public:
     // Row being edited or inserted has changes not yet posted.
     virtual bool Modified() const { return false; }
 
+    // Closed keeping its place (its connection was lost): Resume opens it again there, at the row
+    // that was current, a table with its row being edited. A control showing it brings it back.
+    virtual bool CanResume() const { return false; }
+    virtual void Resume() {}
+
 protected:
     // Implementations: open the cursor and describe the fields (InternalOpen), fetch one row into
     // the buffer (returns false at the end), drop everything (InternalClose).

@@ -67,7 +67,8 @@ struct ReadTransaction {
 };
 
 // One write of the transaction: a read-committed server transaction, committed by Commit(), rolled
-// back when it is left without (the write failed).
+// back when it is left without (the write failed). It waits for a row another desk holds no longer
+// than the connection's LockTimeout.
 class WriteTransaction {
 public:
     explicit WriteTransaction(TIBTransaction& owner);
@@ -76,6 +77,10 @@ public:
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     Firebird::ITransaction* Handle() const { return transaction_.get(); }
+    // Runs `statement` in this transaction. A row held by another desk (the wait timed out, or the
+    // other desk committed its change meanwhile) raises EIBError with the message for the clerk.
+    void Execute(Firebird::IStatement* statement, InputMessage& in, Firebird::IMessageMetadata* outMeta,
+                 void* out);
     void Commit();
 
 private:

@@ -147,45 +147,63 @@ bool holdsAny(const intptr_t* errors, std::initializer_list<intptr_t> codes)
     return false;
 }
 
-// Any of the codes by which the client or the server says that the attachment is gone.
-bool connectionLost(const intptr_t* errors)
+// What the codes of a status vector say: the attachment is gone (whatever else they say), or else
+// the first failure the program tells apart; the table of a duplicate key.
+EIBError::Kind errorKind(const intptr_t* errors, QString& table)
 {
-    return holdsAny(errors, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost,
-                             isc_lost_db_connection, isc_att_shutdown, isc_shutdown, isc_net_server_shutdown,
-                             isc_bad_db_handle});
-}
-
-// What the first error code the program tells apart says; the table of a duplicate key.
-EIBError::Kind refusalOf(const intptr_t* errors, QString& table)
-{
+    using Kind = EIBError::Kind;
+    Kind found = Kind::Other;
     for (const intptr_t* p = errors; *p != isc_arg_end;) {
-        const intptr_t kind = *p++;
-        if (kind == isc_arg_gds) {
+        const intptr_t arg = *p++;
+        if (arg == isc_arg_gds) {
+            Kind here = Kind::Other;
             switch (*p) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_conn_lost:
+            case isc_lost_db_connection:
+            case isc_att_shutdown:
+            case isc_shutdown:
+            case isc_net_server_shutdown:
+            case isc_bad_db_handle:
+                table.clear();
+                return Kind::ConnectionLost;
             case isc_unique_key_violation:
                 // Its arguments: the constraint's name, then the table's.
-                if (p[1] == isc_arg_string && p[3] == isc_arg_string)
+                if (found == Kind::Other && p[1] == isc_arg_string && p[3] == isc_arg_string)
                     table = QString::fromUtf8(reinterpret_cast<const char*>(p[4]));
-                return EIBError::Kind::DuplicateKey;
+                here = Kind::DuplicateKey;
+                break;
             case isc_no_dup:
-                return EIBError::Kind::DuplicateKey;
-            case isc_no_priv:
-                return EIBError::Kind::NoPermission;
-            case isc_obj_in_use:
+                here = Kind::DuplicateKey;
+                break;
             case isc_lock_conflict:
+            case isc_lock_timeout:
             case isc_deadlock:
             case isc_update_conflict:
-            case isc_lock_timeout:
-                return EIBError::Kind::InUse;
+                here = Kind::RowLocked;
+                break;
+            case isc_obj_in_use:
+                here = Kind::InUse;
+                break;
+            case isc_no_priv:
+                here = Kind::NoPermission;
+                break;
             case isc_cancelled:
-                return EIBError::Kind::Cancelled;
+                here = Kind::Cancelled;
+                break;
             default:
                 break;
             }
+            // A schema change refused for a lock another connection holds on a table names the
+            // table in use after the lock conflict: that is the more telling.
+            if (found == Kind::Other || (found == Kind::RowLocked && here == Kind::InUse))
+                found = here;
         }
-        p += kind == isc_arg_cstring ? 2 : 1;
+        p += arg == isc_arg_cstring ? 2 : 1;
     }
-    return EIBError::Kind::Other;
+    return found;
 }
 
 } // namespace
@@ -202,16 +220,16 @@ void RaiseStatus(IStatus* status)
         if (line.startsWith(QLatin1Char('-')))
             line.remove(0, 1);
     }
-    const bool lost = connectionLost(status->getErrors());
+    const intptr_t* errors = status->getErrors();
+    QString table;
+    const EIBError::Kind kind = errorKind(errors, table);
     // A wait the watchdog cut fails with a network error, or, while attaching, with a refused
     // connection: the clerk is told why instead.
-    if (lost || holdsAny(status->getErrors(), {isc_connect_reject})) {
+    if (kind == EIBError::Kind::ConnectionLost || holdsAny(errors, {isc_connect_reject})) {
         if (const CutWait cut = TakeWaitCut())
-            throw EIBError(CutMessage(cut), true, true);
+            throw EIBError(CutMessage(cut), EIBError::Kind::ServerSilent);
     }
-    QString table;
-    const EIBError::Kind refusal = refusalOf(status->getErrors(), table);
-    throw EIBError(lines.join(QLatin1Char('\n')), lost, false, refusal, table);
+    throw EIBError(lines.join(QLatin1Char('\n')), kind, table);
 }
 
 void Status::checkException(Status* status)
@@ -283,6 +301,22 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
         std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
         std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, bytes);
     }
+}
+
+void AppendColumnValue(QByteArray& out, const ColumnInfo& c, const uint8_t* msg)
+{
+    if (ColumnIsNull(c, msg)) {
+        out.append('\0');
+        return;
+    }
+    out.append('\1');
+    // A varying text counts to its length; the rest of its room holds nothing.
+    uint16_t length = uint16_t(c.length);
+    if (c.type == SQL_VARYING) {
+        std::memcpy(&length, msg + c.offset, 2);
+        length += 2;
+    }
+    out.append(reinterpret_cast<const char*>(msg + c.offset), length);
 }
 
 Ref<IStatement> PrepareStatement(IAttachment* att, ITransaction* tra, const QString& sql)

@@ -89,6 +89,10 @@ constexpr unsigned kCharsetNone = 0;
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetUtf8 = 4;
 
+// Appends the column's value in `msg` to `out` as bytes that compare equal exactly when the values
+// are the same (a null, a varying text to its length).
+void AppendColumnValue(QByteArray& out, const ColumnInfo& c, const uint8_t* msg);
+
 // Reads the columns of a message layout.
 std::vector<ColumnInfo> DescribeColumns(Firebird::IMessageMetadata* meta);
 

@@ -134,12 +134,71 @@ void GiveStatement(const TIBCustomDataSet& dataSet, const QString& sql, Ref<ISta
     statement.reset();
 }
 
-void TIBCustomDataSet::closeWithLostConnection()
+void TIBCustomDataSet::closeKeepingPlace()
 {
     if (!Active())
         return;
-    closedByLostConnection_ = true;
+    const bool select = server_->statement && !server_->wrote;
+    resumeRow_ = select && RecNo() >= 0 ? RowIdentity(RecNo()) : QByteArray();
+    // Set before the controls are told it closed: one that shows it brings it back.
+    resumable_ = select;
+    closingKeepingPlace_ = true;
+    auto done = qScopeGuard([this] { closingKeepingPlace_ = false; });
     Close();
+}
+
+void TIBCustomDataSet::Resume()
+{
+    if (!CanResume())
+        return;
+    const QByteArray row = resumeRow_;
+    Open();
+    QuietControls quiet(*this);
+    const int found = FindRow(row);
+    if (found > 0)
+        SetRecNo(found);
+}
+
+void TIBCustomDataSet::readAgainAt(const QByteArray& row)
+{
+    if (!Active())
+        return Resume();
+    const bool editing = Editing();
+    // Text a control holds for the row being edited goes to its field first.
+    if (editing)
+        UpdateRecord();
+    QuietControls quiet(*this);
+    closeKeepingPlace();
+    if (!editing && !row.isEmpty())
+        resumeRow_ = row;
+    Resume();
+}
+
+QByteArray TIBCustomDataSet::RowIdentity(int row) const
+{
+    const uint8_t* msg = RowMessage(row);
+    QByteArray identity;
+    if (msg)
+        for (const ColumnInfo& c : columns_)
+            AppendColumnValue(identity, c, msg);
+    return identity;
+}
+
+int TIBCustomDataSet::FindRow(const QByteArray& identity)
+{
+    try {
+        rtl::LongWork work;
+        for (int row = 0; !identity.isEmpty(); ++row) {
+            if (row >= HeldRows() && FetchMore(row < 64 ? 16 : BufferChunks) == 0)
+                break;
+            if (RowIdentity(row) == identity)
+                return row;
+            if (RowIsPast(row, identity))
+                break;
+        }
+    } catch (const rtl::EAbort&) {
+    }
+    return -1;
 }
 
 namespace {
@@ -178,7 +237,6 @@ void TIBCustomDataSet::InternalOpen()
 
 void TIBCustomDataSet::OpenStatement(const QString& text)
 {
-    closedByLostConnection_ = false;
     cutByLostConnection_ = false;
     const ParsedStatement parsed = ParseParams(text);
     Status st;
@@ -196,8 +254,8 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
         for (int retries = duplicateKeyRetries_;; --retries) {
             try {
                 WriteTransaction write(*transaction_);
-                WriteSent();
-                stmt->execute(&st, write.Handle(), input.Metadata(), input.Buffer(), nullptr, nullptr);
+                write.Execute(stmt.get(), input, nullptr, nullptr);
+                CommitSent();
                 write.Commit();
                 break;
             } catch (const EIBError& e) {
@@ -215,6 +273,7 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
         rows_.Reset(0, 1);
         SetFields({});
         SetAllFetched(true);
+        resumable_ = false;
         return;
     }
 
@@ -236,6 +295,7 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
     server_->wrote = false;
     server_->cursor = std::move(cursor);
     SetFields(std::move(columns));
+    resumable_ = false;
 }
 
 void TIBCustomDataSet::RetryDuplicateKeyOf(const QString& table, int times)
@@ -300,29 +360,6 @@ bool TIBCustomDataSet::InternalFetch()
     // The result is exhausted: give the server its cursor back, keep the rows.
     CloseCursor(server_->cursor);
     return false;
-}
-
-void TIBCustomDataSet::ReopenCursor()
-{
-    CheckActive();
-    if (!server_->statement)
-        return;
-    rtl::BusyScope busy;
-    Status st;
-    CloseCursor(server_->cursor);
-    rows_.Reset(rows_.RowLength(), size_t(BufferChunks));
-    SetAllFetched(false);
-    cutByLostConnection_ = false;
-    const ParsedStatement parsed = ParseParams(StatementText());
-    InputMessage input(valuesFor(parsed.markers, [this](const QString& n) { return ParamValue(n); }));
-    Ref<IMessageMetadata> out(server_->statement->getOutputMetadata(&st));
-    try {
-        server_->cursor.reset(server_->statement->openCursor(&st, readTransaction(transaction_),
-                                                             input.Metadata(), input.Buffer(), out.get(), 0));
-    } catch (const EIBError& e) {
-        NoteLostConnection(e);
-        throw;
-    }
 }
 
 void TIBCustomDataSet::InternalClose()

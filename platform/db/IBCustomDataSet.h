@@ -51,11 +51,14 @@ public:
     // Bytes of the rows themselves, in the server's message layout.
     size_t RawRowBytes() const { return rows_.Count() * rows_.RowLength(); }
 
-    // Closed because its connection was lost (set before it closes); it can be opened again.
-    bool ClosedByLostConnection() const { return closedByLostConnection_; }
-    // What is lost with the connection: a row being edited with changes not yet posted, in a
-    // sentence for the user; empty when nothing is.
-    virtual QString PendingRowLost() const { return {}; }
+    // A result closed keeping its place (its connection was lost) opens again at the row that was
+    // current then, found by its values (a table's by its key); where that row is gone, at the first.
+    // Only a SELECT's result comes back: a statement that wrote is never run again.
+    bool CanResume() const override { return !Active() && resumable_; }
+    void Resume() override;
+    // Reads the rows again and returns to the current row, as after a lost connection (a table
+    // keeps its row being edited); a result closed keeping its place is opened again.
+    void ReadAgain() { readAgainAt({}); }
 
 protected:
     // The statement to run and the value of each parameter name.
@@ -68,33 +71,51 @@ protected:
     int HeldRows() const override { return int(rows_.Count()); }
     void CheckRowsComplete() const override;
     // Opens the connection and starts the transaction where needed. A connection known to be lost
-    // is made anew first, which closes every data set on it (this one too).
+    // is made anew first, which closes every data set on it (this one too), keeping their places.
     void EnsureTransaction();
     // Prepares and runs `text` (InternalOpen without the checks before it).
     void OpenStatement(const QString& text);
-    // Runs `work`; when it meets a lost connection before anything was written, connects anew once
-    // and runs it again. A write whose statement may have reached the server is not run again:
-    // its error is reported, and the next action connects anew. So is a connection cut because
-    // its server did not answer: connecting at once would wait as long again.
+    // Runs `work`; when it meets a lost connection before a write was committed, connects anew
+    // (`reconnect`, by default EnsureTransaction) and runs it again, once. A write not committed
+    // went with its connection; one whose commit was sent may have been stored, and is not run
+    // again: its error is reported, and the next action connects anew.
+    // Nor is one cut because its server did not answer: connecting at once would wait as long again.
     template <class F> void ReconnectingOnce(F work)
     {
-        writeSent_ = false;
+        ReconnectingOnce(work, [this] { EnsureTransaction(); });
+    }
+    template <class F, class R> void ReconnectingOnce(F work, R reconnect)
+    {
+        commitSent_ = false;
         try {
             work();
         } catch (const EIBError& e) {
-            if (!e.ConnectionLost() || !NoteLostConnection(e) || writeSent_ || e.ServerSilent())
+            if (!e.ConnectionLost() || !NoteLostConnection(e) || commitSent_ || e.ServerSilent())
                 throw;
-            EnsureTransaction();
+            reconnect();
             work();
         }
     }
     // Marks the connection lost when `e` says so; returns whether it did.
     bool NoteLostConnection(const EIBError& e);
-    // Set once a write's statement has been sent (ReconnectingOnce does not run it again).
-    void WriteSent() { writeSent_ = true; }
-    // Runs the open data set's prepared statement again and drops the rows held, keeping the
-    // fields: the rows are then fetched anew as they are needed.
-    void ReopenCursor();
+    // Set as a write's commit is sent (ReconnectingOnce does not run it again).
+    void CommitSent() { commitSent_ = true; }
+    // ReadAgain, returning to the row whose identity is `row` instead, unless a row is being
+    // edited (it stays current) or `row` is empty.
+    void readAgainAt(const QByteArray& row);
+    // A plain close forgets the place kept (a changed statement, say).
+    void ForgetPlace() { resumable_ = false; }
+    // Closed keeping its place: InternalClose keeps what Resume brings back.
+    bool ClosingKeepingPlace() const { return closingKeepingPlace_; }
+    // The values that find a held row again once the rows are read anew: all of them here; a
+    // table's key.
+    virtual QByteArray RowIdentity(int row) const;
+    // Fetches until the row whose identity is `identity` is held: one long work, which the user
+    // may give up. Its row; -1 when not found, or given up.
+    int FindRow(const QByteArray& identity);
+    // The rows come in an order in which `row` lies past where the row with `identity` would be:
+    // the search for that row can stop (a table read in the order of its key, say).
+    virtual bool RowIsPast(int /*row*/, const QByteArray& /*identity*/) const { return false; }
 
     // The held row in the server's message layout; nullptr for a row whose values live elsewhere
     // (one being edited).
@@ -106,7 +127,8 @@ protected:
 
 private:
     friend class TIBDatabase;
-    void closeWithLostConnection();
+    // Closes, keeping the current row's identity for Resume.
+    void closeKeepingPlace();
 
     // PrepareTextMatch's comparison (IBCustomDataSet.cpp).
     class NativeTextMatch;
@@ -118,10 +140,12 @@ private:
     RowBuffer rows_;
     TIBDatabase* database_ = nullptr;
     TIBTransaction* transaction_ = nullptr;
-    bool writeSent_ = false;
+    bool commitSent_ = false;
+    bool resumable_ = false; // closed keeping its place
+    bool closingKeepingPlace_ = false;
+    QByteArray resumeRow_; // the identity of the row that was current
     QString duplicateKeyTable_;
     int duplicateKeyRetries_ = 0;
-    bool closedByLostConnection_ = false;
     bool cutByLostConnection_ = false; // the connection went while the rows were being read
 };
 

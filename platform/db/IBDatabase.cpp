@@ -16,8 +16,9 @@ using namespace Firebird;
 namespace {
 
 // Read committed, record version, wait: what every reading shows is what is committed by then;
-// a write waits for another desk's uncommitted change of the same row.
-Ref<ITransaction> startTransaction(IAttachment* attachment, bool write)
+// a write waits for another desk's uncommitted change of the same row, `lockTimeout` seconds at
+// most, so that a desk never hangs on another's open transaction.
+Ref<ITransaction> startTransaction(IAttachment* attachment, bool write, int lockTimeout = 0)
 {
     Status st;
     Ref<IXpbBuilder> tpb(Util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
@@ -25,8 +26,18 @@ Ref<ITransaction> startTransaction(IAttachment* attachment, bool write)
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_wait);
+    if (write)
+        tpb->insertInt(&st, isc_tpb_lock_timeout, lockTimeout);
     return Ref<ITransaction>(
         attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+}
+
+// Nothing is left to lose when the connection is gone: every write was committed when it was made.
+// A server that stopped answering is still said: it tells the clerk why closing took seconds.
+bool lostConnection(const rtl::Exception& e)
+{
+    const auto* server = dynamic_cast<const EIBError*>(&e);
+    return server && server->ConnectionLost() && !server->ServerSilent();
 }
 
 // The file of a database the engine in this program opened (a name with no server part), as the
@@ -97,9 +108,7 @@ QByteArray TIBDatabase::buildDpb(bool forCreate, int pageSize) const
 
 void TIBDatabase::Open()
 {
-    if (lost_)
-        dropLostConnection();
-    if (Connected())
+    if (Connected() && !lost_)
         return;
     // Ending must not wait for a server that may not answer.
     if (rtl::EndRequested())
@@ -107,14 +116,18 @@ void TIBDatabase::Open()
     Status st;
     const QByteArray dpb = buildDpb(false, 0);
     const QByteArray name = DatabaseName.toUtf8();
-    engine_->watch = WatchedConnection::ForAttach(DatabaseName, WaitLimit);
-    auto unwatch = qScopeGuard([this] { engine_->watch.reset(); });
-    engine_->handle.reset(
+    // A lost connection is let go only once the new one is made: until then the data sets keep
+    // what they show.
+    auto watch = WatchedConnection::ForAttach(DatabaseName, WaitLimit);
+    Ref<IAttachment> attachment(
         Provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
                                    reinterpret_cast<const unsigned char*>(dpb.constData())));
-    if (engine_->watch)
-        engine_->watch->Attached(engine_->handle.get());
-    unwatch.dismiss();
+    if (watch)
+        watch->Attached(attachment.get());
+    if (lost_)
+        dropLostConnection();
+    engine_->handle = std::move(attachment);
+    engine_->watch = std::move(watch);
     // The open database is the shop's own: no list or slip is ever saved over it.
     const QString file = localDatabaseFile(engine_->handle.get(), DatabaseName);
     if (!file.isEmpty())
@@ -145,13 +158,9 @@ void TIBDatabase::ConnectionLost() { lost_ = Connected(); }
 
 void TIBDatabase::dropLostConnection()
 {
-    QStringList lostRows;
-    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_)) {
-        const QString row = ds->PendingRowLost();
-        if (!row.isEmpty())
-            lostRows << row;
-        ds->closeWithLostConnection();
-    }
+    // Each data set keeps its place (a table its row being edited) and comes back there.
+    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_))
+        ds->closeKeepingPlace();
     // Nothing more can be said to the server: the handles are only let go.
     for (TIBTransaction* t : transactions_)
         t->engine_->handle.reset();
@@ -159,8 +168,6 @@ void TIBDatabase::dropLostConnection()
     engine_->handle.reset();
     engine_->watch.reset();
     lost_ = false;
-    if (!lostRows.isEmpty())
-        rtl::ReportError(EDatabaseError(lostRows.join(QLatin1Char('\n'))));
 }
 
 void TIBDatabase::Close()
@@ -168,9 +175,12 @@ void TIBDatabase::Close()
     if (!Connected())
         return;
     // Known to be gone: there is nothing to commit on it (every write was committed as it was
-    // made) and nothing more to say to the server.
-    if (lost_)
+    // made) and nothing more to say to the server. Its data sets are closed for good, not kept to
+    // come back: the connection is closed on purpose.
+    if (lost_) {
+        closeDataSets();
         return dropLostConnection();
+    }
     if (engine_->watch)
         engine_->watch->Closing();
     closeDataSets();
@@ -188,7 +198,8 @@ void TIBDatabase::Close()
         attachment->detach(&st);
         attachment.release(); // detach released it
     } catch (const rtl::Exception& e) {
-        rtl::ReportError(e);
+        if (!lostConnection(e))
+            rtl::ReportError(e);
     }
 }
 
@@ -252,7 +263,8 @@ void TIBTransaction::EndForced()
         Commit();
         return;
     } catch (const rtl::Exception& e) {
-        // The work is lost: say so rather than end in silence.
+        // Said unless the connection is gone, when there is nothing to say: the transaction only
+        // read, and every write was committed as it was made.
         Ref<ITransaction>& transaction = engine_->handle;
         try {
             Status st;
@@ -262,7 +274,8 @@ void TIBTransaction::EndForced()
         } catch (const rtl::Exception&) {
             transaction.reset();
         }
-        rtl::ReportError(e);
+        if (!lostConnection(e))
+            rtl::ReportError(e);
     }
 }
 
@@ -274,7 +287,7 @@ WriteTransaction::WriteTransaction(TIBTransaction& owner)
     if (!database)
         throw EDatabaseError(QStringLiteral("Transaction has no database"));
     database->Open();
-    transaction_ = startTransaction(database->Engine().handle.get(), true);
+    transaction_ = startTransaction(database->Engine().handle.get(), true, database->LockTimeout);
 }
 
 WriteTransaction::~WriteTransaction()
@@ -287,6 +300,21 @@ WriteTransaction::~WriteTransaction()
         transaction_.release(); // rollback released it
     } catch (const rtl::Exception&) {
         // The write's error is the one to report; the server rolls back what it cannot finish.
+    }
+}
+
+void WriteTransaction::Execute(IStatement* statement, InputMessage& in, IMessageMetadata* outMeta, void* out)
+{
+    Status st;
+    try {
+        statement->execute(&st, transaction_.get(), in.Metadata(), in.Buffer(), outMeta, out);
+    } catch (const EIBError& e) {
+        if (!e.RowLocked())
+            throw;
+        throw EIBError(
+            QStringLiteral("Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
+                           "került az adatbázisba. Kérem, próbálja újra egy kicsit később."),
+            EIBError::Kind::RowLocked);
     }
 }
 

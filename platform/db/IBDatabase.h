@@ -34,21 +34,25 @@ public:
     // the connection is cut and the next action connects anew. No limit when zero; the embedded
     // engine's waits are not limited.
     std::chrono::seconds WaitLimit{0};
+    // Seconds a write waits for a row that another connection is changing, before it gives up.
+    int LockTimeout = 5;
 
     void SetDefaultTransaction(TIBTransaction* t) { defaultTransaction_ = t; }
     TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
 
     // Opening an open connection, or closing a closed one, does nothing. Closing closes every data
     // set on the connection and commits an active transaction; a commit that fails is rolled back
-    // and reported (the connection is let go all the same). Once the program has been asked to
-    // end, no connection is opened.
+    // and reported, unless the connection is gone (the connection is let go all the same). The
+    // transaction only reads, and every write is committed as it is made: a connection gone at the
+    // end loses nothing, and nothing is said. Once the program has been asked to end, no connection
+    // is opened.
     void Open();
     void Close();
     bool Connected() const;
 
     // The server said the connection is gone (it stopped or restarted, the network was cut). The
-    // next Open connects anew: every data set on the connection is closed first (each can be
-    // opened again), and a row being edited whose changes were not yet posted is reported lost.
+    // next Open connects anew; once it has, every data set on the old connection is closed keeping
+    // its place, and can come back there (TDataSet::Resume), a table with its row being edited.
     void ConnectionLost();
     bool IsConnectionLost() const { return lost_; }
 

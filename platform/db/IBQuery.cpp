@@ -6,6 +6,7 @@ TIBQuery::TIBQuery(QString name) : TIBCustomDataSet(std::move(name))
 {
     sql_.OnChanging = [this] {
         Close();
+        ForgetPlace();
         paramsStale_ = true;
     };
 }

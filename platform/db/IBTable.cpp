@@ -89,6 +89,23 @@ QString serverDateTime(const QString& text)
         .arg(p.second, 2, 10, QLatin1Char('0'));
 }
 
+// What the clerk is told when a write finds its row no longer as read: which it was, and what to
+// do. The typed change stays in the row until a refresh (or cancel) drops it.
+const QString kPostRowGone = QStringLiteral(
+    "A változás nem került az adatbázisba: ezt a sort közben törölték, vagy megváltoztatták a kulcsát "
+    "(például egy másik gépen). A frissítés gomb (a sáv utolsó gombja) megmutatja a táblát, ahogy most "
+    "van; a begépelt változás ekkor elvész.");
+const QString kPostRowChanged = QStringLiteral(
+    "A változás nem került az adatbázisba: ezt a sort közben máshol (például egy másik gépen) is "
+    "módosították, és a változása felülírná azt. A frissítés gomb (a sáv utolsó gombja) megmutatja a "
+    "sort, ahogy most van; a begépelt változás ekkor elvész, utána újra beírhatja.");
+const QString kDeleteRowGone = QStringLiteral(
+    "Ezt a sort közben már törölték, vagy megváltoztatták a kulcsát (például egy másik gépen). A "
+    "frissítés gomb (a sáv utolsó gombja) megmutatja a táblát, ahogy most van.");
+const QString kDeleteRowChanged = QStringLiteral(
+    "A sor nem törlődött: közben máshol (például egy másik gépen) módosították. A frissítés gomb (a "
+    "sáv utolsó gombja) megmutatja a sort, ahogy most van; ha ezután is törölni kell, törölje újra.");
+
 } // namespace
 
 // Each with its text, by which it goes back to the connection's kept statements.
@@ -97,8 +114,7 @@ struct TIBTable::WriteStatements {
         QString sql;
         Ref<IStatement> statement;
     };
-    std::array<Prepared, 3> prepared;
-    Prepared& operator[](Write which) { return prepared[size_t(which)]; }
+    Prepared insert, remove;
 };
 
 TIBTable::TIBTable(QString name)
@@ -119,6 +135,8 @@ TIBTable::~TIBTable()
 void TIBTable::SetTableName(const QString& name)
 {
     Close();
+    ForgetPlace();
+    keptEdit_.reset();
     tableName_ = name.trimmed();
 }
 
@@ -162,9 +180,8 @@ void TIBTable::readCatalogue()
 void TIBTable::InternalOpen()
 {
     rtl::BusyScope busy;
-    edit_.clear();
-    editRow_ = -1;
-    modified_ = false;
+    edit_.reset();
+    keptEdit_.reset();
     if (tableName_.isEmpty())
         throw EDatabaseError(Name() + QStringLiteral(": Table name is not set"));
     EnsureTransaction();
@@ -225,30 +242,64 @@ void TIBTable::openTable()
             Fields(i)->SetReadOnly(true);
 }
 
-std::vector<ColumnInfo> TIBTable::whereColumns() const
+std::vector<int> TIBTable::writableFields() const
+{
+    std::vector<int> fields;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!Fields(i)->ReadOnly())
+            fields.push_back(i);
+    return fields;
+}
+
+std::vector<ColumnInfo> TIBTable::whereColumns(const std::vector<int>& compared) const
 {
     std::vector<ColumnInfo> where;
     for (int k : keyColumns_)
         where.push_back(Columns()[size_t(k)]);
-    if (hasDbKey_) {
-        for (int i = 0; i < FieldCount(); ++i)
-            if (!table_.columns[size_t(i)].computed && isWritableKind(Fields(i)->DataType()))
-                where.push_back(Columns()[size_t(i)]);
-    }
+    for (int c : compared)
+        where.push_back(Columns()[size_t(c)]);
     return where;
 }
 
+QString TIBTable::whereClause(const std::vector<int>& compared) const
+{
+    QStringList conditions;
+    for (int k : keyColumns_)
+        conditions << (hasDbKey_ ? QStringLiteral("RDB$DB_KEY = ?")
+                                 : Columns()[size_t(k)].name + QStringLiteral(" = ?"));
+    for (int c : compared)
+        conditions << Fields(c)->FieldName() + QStringLiteral(" IS NOT DISTINCT FROM ?");
+    return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+namespace {
+
+// The fields that are not part of the key: the key is compared on its own.
+std::vector<int> withoutKey(std::vector<int> fields, const std::vector<int>& key)
+{
+    std::erase_if(fields, [&](int f) { return std::ranges::find(key, f) != key.end(); });
+    return fields;
+}
+
+QString updateSql(const QString& table, const QStringList& set, const QString& where,
+                  const QString& returning)
+{
+    QStringList sets;
+    for (const QString& column : set)
+        sets << column + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", "))) + where + returning;
+}
+
+} // namespace
+
 void TIBTable::prepareWrites()
 {
-    QStringList writable;
-    for (int i = 0; i < FieldCount(); ++i)
-        if (!Fields(i)->ReadOnly())
-            writable << Fields(i)->FieldName();
-    if (writable.isEmpty())
+    const std::vector<int> writable = writableFields();
+    if (writable.empty())
         return;
-    QStringList sets, marks;
-    for (const QString& w : writable) {
-        sets << w + QStringLiteral(" = ?");
+    QStringList names, marks;
+    for (int f : writable) {
+        names << Fields(f)->FieldName();
         marks << QStringLiteral("?");
     }
     // Every write returns the row as stored, in the layout of the rows read.
@@ -257,49 +308,49 @@ void TIBTable::prepareWrites()
         all << Fields(i)->FieldName();
     if (hasDbKey_)
         all << QStringLiteral("RDB$DB_KEY");
-    const QString returning = QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
-    // The primary key as read; without one the row identity and every value as read.
-    QStringList conditions;
-    const std::vector<ColumnInfo> where = whereColumns();
-    for (size_t i = 0; i < where.size(); ++i)
-        conditions << (!hasDbKey_ ? where[i].name + QStringLiteral(" = ?")
-                       : i == 0   ? QStringLiteral("RDB$DB_KEY = ?")
-                                  : where[i].name + QStringLiteral(" IS NOT DISTINCT FROM ?"));
-    const QString whereClause = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    returning_ = QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    // A delete checks every value as read.
+    const QString everyValue = whereClause(withoutKey(writable, keyColumns_));
     const QString& t = tableName_;
     WriteStatements& w = *writes_;
-    w[Write::Update].sql =
-        QStringLiteral("UPDATE %1 SET %2").arg(t, sets.join(QStringLiteral(", "))) + whereClause + returning;
-    w[Write::Insert].sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(t, writable.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))) +
-        returning;
-    w[Write::Delete].sql = QStringLiteral("DELETE FROM ") + t + whereClause + returning;
+    w.insert.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(t, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))) +
+                   returning_;
+    w.remove.sql = QStringLiteral("DELETE FROM ") + t + everyValue + returning_;
+    // The update of every writable column is prepared here too, to learn whether the table may be
+    // changed at all; it then waits among the connection's kept statements for a post that changes
+    // every column.
+    const QString updateAll = updateSql(t, names, everyValue, returning_);
+    Ref<IStatement> update;
     try {
         Status st;
-        for (WriteStatements::Prepared& p : w.prepared)
-            p.statement = TakeStatement(*this, p.sql);
+        w.insert.statement = TakeStatement(*this, w.insert.sql);
+        w.remove.statement = TakeStatement(*this, w.remove.sql);
+        update = TakeStatement(*this, updateAll);
         // The row returned must fit the slots of the rows read.
-        for (WriteStatements::Prepared& p : w.prepared) {
-            Ref<IMessageMetadata> out(p.statement->getOutputMetadata(&st));
+        for (IStatement* s : {w.insert.statement.get(), w.remove.statement.get(), update.get()}) {
+            Ref<IMessageMetadata> out(s->getOutputMetadata(&st));
             if (out->getMessageLength(&st) != Rows().RowLength())
                 throw EDatabaseError(QStringLiteral("row layout differs"));
         }
+        GiveStatement(*this, updateAll, update);
         readOnly_ = false;
     } catch (const EIBError& e) {
+        GiveStatement(*this, updateAll, update);
         dropWrites();
         if (e.ConnectionLost())
             throw;
     } catch (const rtl::Exception&) {
         // Refused (no rights, an unwritable column): the table is shown, not changed.
+        GiveStatement(*this, updateAll, update);
         dropWrites();
     }
 }
 
 void TIBTable::dropWrites()
 {
-    for (WriteStatements::Prepared& p : writes_->prepared)
-        GiveStatement(*this, p.sql, p.statement);
+    GiveStatement(*this, writes_->insert.sql, writes_->insert.statement);
+    GiveStatement(*this, writes_->remove.sql, writes_->remove.statement);
 }
 
 bool TIBTable::InternalFetch()
@@ -317,41 +368,28 @@ bool TIBTable::InternalFetch()
 
 void TIBTable::InternalClose()
 {
-    if (ClosedByLostConnection())
-        resumeKey_ = keyOfRow(RecNo());
-    // A row still being edited or inserted is dropped unsent.
+    // A row being edited or inserted goes with the table, unsent, unless the table keeps its place.
+    keptEdit_.reset();
+    if (ClosingKeepingPlace() && edit_)
+        keptEdit_ = std::move(edit_);
     dropWrites();
     order_.clear();
     posted_.clear();
     keyColumns_.clear();
-    edit_.clear();
-    editRow_ = -1;
-    modified_ = false;
+    edit_.reset();
     readOnly_ = false;
     TIBCustomDataSet::InternalClose();
 }
 
-QByteArray TIBTable::keyOfSlot(int slot) const
+QByteArray TIBTable::keyOf(const uint8_t* row) const
 {
     QByteArray key;
-    const uint8_t* row = Rows().Row(size_t(slot));
-    for (int k : keyColumns_) {
-        const ColumnInfo& c = Columns()[size_t(k)];
-        if (ColumnIsNull(c, row)) {
-            key.append('\0');
-            continue;
-        }
-        key.append('\1');
-        // A varying text counts to its length; the rest of its room holds nothing.
-        uint16_t length = uint16_t(c.length);
-        if (c.type == SQL_VARYING) {
-            std::memcpy(&length, row + c.offset, 2);
-            length += 2;
-        }
-        key.append(reinterpret_cast<const char*>(row + c.offset), length);
-    }
+    for (int k : keyColumns_)
+        AppendColumnValue(key, Columns()[size_t(k)], row);
     return key;
 }
+
+QByteArray TIBTable::keyOfSlot(int slot) const { return keyOf(Rows().Row(size_t(slot))); }
 
 QByteArray TIBTable::keyOfRow(int row) const
 {
@@ -360,24 +398,78 @@ QByteArray TIBTable::keyOfRow(int row) const
     return keyOfSlot(order_[size_t(row)]);
 }
 
+std::vector<int64_t> TIBTable::wholeNumbers(const QByteArray& key) const
+{
+    std::vector<int64_t> numbers;
+    qsizetype at = 0;
+    for (int k : keyColumns_) {
+        const ColumnInfo& c = Columns()[size_t(k)];
+        // A value as AppendColumnValue puts it: a marker, then its bytes.
+        if (hasDbKey_ || !isWholeNumber(c.fieldType) || at + 1 + qsizetype(c.length) > key.size() ||
+            key[at] != '\1')
+            return {};
+        int64_t n = 0;
+        const char* bytes = key.constData() + at + 1;
+        if (c.length == 2)
+            n = *reinterpret_cast<const int16_t*>(bytes);
+        else if (c.length == 4)
+            n = *reinterpret_cast<const int32_t*>(bytes);
+        else if (c.length == 8)
+            n = *reinterpret_cast<const int64_t*>(bytes);
+        else
+            return {};
+        numbers.push_back(n);
+        at += 1 + qsizetype(c.length);
+    }
+    return numbers;
+}
+
+void TIBTable::ReadAgainAt(const QString& key)
+{
+    QByteArray row;
+    bool ok = false;
+    const qlonglong n = key.trimmed().toLongLong(&ok);
+    if (ok && keyColumns_.size() == 1 && !hasDbKey_) {
+        const ColumnInfo& c = Columns()[size_t(keyColumns_.front())];
+        const auto append = [&](auto value) {
+            row.append('\1');
+            row.append(reinterpret_cast<const char*>(&value), sizeof value);
+        };
+        if (isWholeNumber(c.fieldType) && c.length == 2 && n == int16_t(n))
+            append(int16_t(n));
+        else if (isWholeNumber(c.fieldType) && c.length == 4 && n == int32_t(n))
+            append(int32_t(n));
+        else if (isWholeNumber(c.fieldType) && c.length == 8)
+            append(int64_t(n));
+    }
+    readAgainAt(row);
+}
+
+bool TIBTable::RowIsPast(int row, const QByteArray& identity) const
+{
+    const std::vector<int64_t> sought = wholeNumbers(identity);
+    const std::vector<int64_t> here = wholeNumbers(keyOfRow(row));
+    return !sought.empty() && here.size() == sought.size() && here > sought;
+}
+
 const uint8_t* TIBTable::RowMessage(int row) const
 {
     const int slot = order_[size_t(row)];
-    return row == editRow_ || slot == kNewRow ? nullptr : Rows().Row(size_t(slot));
+    return (edit_ && row == edit_->row) || slot == kNewRow ? nullptr : Rows().Row(size_t(slot));
 }
 
 // A new row read while it is being dropped (the controls are told before it goes) is empty.
 QString TIBTable::CellText(int row, int column) const
 {
-    if (row == editRow_)
-        return edit_[size_t(column)].null ? QString() : edit_[size_t(column)].text;
+    if (edit_ && row == edit_->row)
+        return edit_->values[size_t(column)].null ? QString() : edit_->values[size_t(column)].text;
     return RowMessage(row) ? TIBCustomDataSet::CellText(row, column) : QString();
 }
 
 bool TIBTable::CellIsNull(int row, int column) const
 {
-    if (row == editRow_)
-        return edit_[size_t(column)].null;
+    if (edit_ && row == edit_->row)
+        return edit_->values[size_t(column)].null;
     return !RowMessage(row) || TIBCustomDataSet::CellIsNull(row, column);
 }
 
@@ -393,11 +485,14 @@ void TIBTable::Edit()
     if (RecNo() < 0)
         return Insert();
     const int row = RecNo();
-    edit_.assign(size_t(FieldCount()), {});
+    RowEdit edit;
+    edit.row = row;
     for (int c = 0; c < FieldCount(); ++c)
-        edit_[size_t(c)] = {CellText(row, c), CellIsNull(row, c)};
-    editRow_ = row;
-    modified_ = false;
+        edit.values.push_back({CellText(row, c), CellIsNull(row, c)});
+    edit.changed.assign(size_t(FieldCount()), false);
+    const uint8_t* read = Rows().Row(size_t(order_[size_t(row)]));
+    edit.asRead.assign(read, read + Rows().RowLength());
+    edit_ = std::move(edit);
     SetState(TDataSetState::dsEdit);
 }
 
@@ -405,9 +500,11 @@ void TIBTable::beginNewRow(int position)
 {
     NotifyRowInserting(position);
     order_.insert(order_.begin() + position, kNewRow);
-    edit_.assign(size_t(FieldCount()), {});
-    editRow_ = position;
-    modified_ = false;
+    RowEdit edit;
+    edit.row = position;
+    edit.values.assign(size_t(FieldCount()), {});
+    edit.changed.assign(size_t(FieldCount()), false);
+    edit_ = std::move(edit);
     SetCurrent(position);
     SetEofBof(false, false);
     NotifyRowInserted(position);
@@ -432,6 +529,17 @@ void TIBTable::Append()
     checkBrowseMode();
     FetchAll();
     beginNewRow(HeldRows());
+}
+
+bool TIBTable::sameAsRead(int column, const CellValue& value) const
+{
+    if (!edit_ || edit_->inserting())
+        return false;
+    const ColumnInfo& c = Columns()[size_t(column)];
+    const uint8_t* read = edit_->asRead.data();
+    if (ColumnIsNull(c, read) || value.null)
+        return ColumnIsNull(c, read) == value.null;
+    return FieldText(c, read) == value.text;
 }
 
 void TIBTable::SetCellText(int column, const QString& text, bool isNull)
@@ -488,14 +596,16 @@ void TIBTable::SetCellText(int column, const QString& text, bool isNull)
             value.text = text;
         }
     }
-    edit_[size_t(column)] = value;
-    modified_ = true;
+    // A value typed back to what was read is no change.
+    edit_->changed[size_t(column)] = edit_->inserting() || !sameAsRead(column, value);
+    edit_->values[size_t(column)] = value;
+    edit_->modified = true;
     NotifyRecordChanged();
 }
 
 std::optional<QString> TIBTable::serverValue(int column) const
 {
-    const CellValue& v = edit_[size_t(column)];
+    const CellValue& v = edit_->values[size_t(column)];
     if (v.null)
         return std::nullopt;
     const TFieldType type = Fields(column)->DataType();
@@ -508,48 +618,49 @@ std::optional<QString> TIBTable::serverValue(int column) const
     return v.text;
 }
 
-std::vector<std::optional<QString>> TIBTable::writableValues() const
+std::vector<int> TIBTable::changedFields() const
 {
-    std::vector<std::optional<QString>> values;
-    for (int c = 0; c < FieldCount(); ++c)
-        if (!Fields(c)->ReadOnly())
-            values.push_back(serverValue(c));
-    return values;
+    std::vector<int> fields;
+    for (int c : writableFields())
+        if (edit_->changed[size_t(c)])
+            fields.push_back(c);
+    return fields;
 }
 
-void TIBTable::rowGone() const
+void TIBTable::refused(Refused what, bool gone) const
 {
-    throw EDatabaseError(QStringLiteral("A sor időközben törlődött az adatbázisból; frissítse a táblát."));
+    if (what == Refused::Post)
+        throw EDatabaseError(gone ? kPostRowGone : kPostRowChanged);
+    throw EDatabaseError(gone ? kDeleteRowGone : kDeleteRowChanged);
 }
 
-bool TIBTable::connectionUsable()
+bool TIBTable::readByKey(const uint8_t* asRead, std::vector<uint8_t>& now)
 {
-    if (!Database() || !Database()->IsConnectionLost())
-        return true;
-    EnsureTransaction();
-    return Active();
+    const QString sql = selectSql_.section(QStringLiteral(" ORDER BY "), 0, 0) + whereClause({});
+    Ref<IStatement> statement = TakeStatement(*this, sql);
+    auto giveBack = qScopeGuard([&] { GiveStatement(*this, sql, statement); });
+    Status st;
+    InputMessage in({}, whereColumns({}), asRead);
+    Ref<IMessageMetadata> out(statement->getOutputMetadata(&st));
+    now.assign(out->getMessageLength(&st), 0);
+    Ref<IResultSet> cursor(statement->openCursor(&st, Transaction()->Engine().handle.get(), in.Metadata(),
+                                                 in.Buffer(), out.get(), 0));
+    const bool found = cursor->fetchNext(&st, now.data()) == IStatus::RESULT_OK;
+    CloseCursor(cursor);
+    return found;
 }
 
-QString TIBTable::PendingRowLost() const
+bool TIBTable::write(IStatement* statement, InputMessage& in, std::vector<uint8_t>& out)
 {
-    if (!Editing() || !modified_)
-        return {};
-    return QStringLiteral("A(z) %1 táblában szerkesztett, el nem mentett sor elveszett, mert megszakadt a "
-                          "kapcsolat az adatbázissal. Kérem, vigye be újra.")
-        .arg(tableName_);
-}
-
-bool TIBTable::write(Write which, InputMessage& in, std::vector<uint8_t>& out)
-{
-    IStatement* statement = (*writes_)[which].statement.get();
     Status st;
     try {
         Ref<IMessageMetadata> meta(statement->getOutputMetadata(&st));
         WriteTransaction transaction(*Transaction());
-        statement->execute(&st, transaction.Handle(), in.Metadata(), in.Buffer(), meta.get(), out.data());
+        transaction.Execute(statement, in, meta.get(), out.data());
         // A statement that found no row returns nulls, the key's too.
         if (ColumnIsNull(Columns()[size_t(keyColumns_.front())], out.data()))
             return false;
+        CommitSent();
         transaction.Commit();
         return true;
     } catch (const EIBError& e) {
@@ -569,6 +680,20 @@ int TIBTable::storeRow(const std::vector<uint8_t>& row, int slot)
     return slot;
 }
 
+void TIBTable::reconnect()
+{
+    // Connecting anew closes the table keeping its place and its row being edited; it comes back.
+    EnsureTransaction();
+    Resume();
+}
+
+template <class F> void TIBTable::writeReconnecting(F write)
+{
+    if (Database() && Database()->IsConnectionLost())
+        reconnect();
+    ReconnectingOnce(write, [this] { reconnect(); });
+}
+
 void TIBTable::Post()
 {
     CheckActive();
@@ -577,35 +702,78 @@ void TIBTable::Post()
     UpdateRecord();
     for (int c = 0; c < FieldCount(); ++c) {
         TField* f = Fields(c);
-        if (f->Required() && edit_[size_t(c)].null) {
+        if (f->Required() && edit_->values[size_t(c)].null) {
             f->FocusControl();
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
         }
     }
-    if (!connectionUsable())
-        return;
     rtl::BusyScope busy;
-    const int row = editRow_;
+    writeReconnecting([this] { postRow(); });
+}
+
+void TIBTable::postRow()
+{
+    const int row = edit_->row;
     std::vector<uint8_t> stored(Rows().RowLength());
-    if (State() == TDataSetState::dsEdit) {
-        const int slot = order_[size_t(row)];
-        InputMessage in(writableValues(), whereColumns(), Rows().Row(size_t(slot)));
-        if (!write(Write::Update, in, stored))
-            rowGone();
-        // The open cursor meets the row again at its new key, if the key changed; not at the old.
-        posted_.remove(keyOfSlot(slot));
-        storeRow(stored, slot);
-        posted_.insert(keyOfSlot(slot));
-    } else {
-        InputMessage in(writableValues());
-        if (!write(Write::Insert, in, stored))
-            rowGone();
+    if (edit_->inserting()) {
+        std::vector<std::optional<QString>> values;
+        for (int c : writableFields())
+            values.push_back(serverValue(c));
+        InputMessage in(values);
+        if (!write(writes_->insert.statement.get(), in, stored))
+            throw EDatabaseError(QStringLiteral("The server returned no row for the insert"));
         order_[size_t(row)] = storeRow(stored, -1);
         posted_.insert(keyOfSlot(order_[size_t(row)]));
+        return endEdit();
     }
-    edit_.clear();
-    editRow_ = -1;
-    modified_ = false;
+    const std::vector<int> changed = changedFields();
+    if (changed.empty())
+        return endEdit(); // every value typed back as it was read: nothing to write
+    // The row as read, by its key and by what this write overwrites (without a primary key, by
+    // every value: its row identity alone could name another row by now).
+    const std::vector<int> compared =
+        hasDbKey_ ? withoutKey(writableFields(), keyColumns_) : withoutKey(changed, keyColumns_);
+    std::vector<std::optional<QString>> values;
+    QStringList names;
+    for (int c : changed) {
+        values.push_back(serverValue(c));
+        names << Fields(c)->FieldName();
+    }
+    const QString sql = updateSql(tableName_, names, whereClause(compared), returning_);
+    const uint8_t* asRead = edit_->asRead.data();
+    InputMessage in(values, whereColumns(compared), asRead);
+    Ref<IStatement> statement = TakeStatement(*this, sql);
+    bool written = false;
+    {
+        auto giveBack = qScopeGuard([&] { GiveStatement(*this, sql, statement); });
+        written = write(statement.get(), in, stored);
+    }
+    if (!written) {
+        // Gone, or changed: which, and whether the row holds what was typed already (a post whose
+        // commit was made, but whose answer was lost with the connection).
+        const bool present = readByKey(asRead, stored);
+        const bool typedAlready = present && std::ranges::all_of(changed, [&](int c) {
+                                      const ColumnInfo& column = Columns()[size_t(c)];
+                                      const CellValue& v = edit_->values[size_t(c)];
+                                      return ColumnIsNull(column, stored.data()) == v.null &&
+                                             (v.null || FieldText(column, stored.data()) == v.text);
+                                  });
+        if (!typedAlready) {
+            edit_->refused = true;
+            refused(Refused::Post, !present);
+        }
+    }
+    // The open cursor meets the row again at its new key, if the key changed; not at the old.
+    const int slot = order_[size_t(row)];
+    posted_.remove(keyOfSlot(slot));
+    storeRow(stored, slot);
+    posted_.insert(keyOfSlot(slot));
+    endEdit();
+}
+
+void TIBTable::endEdit()
+{
+    edit_.reset();
     SetState(TDataSetState::dsBrowse);
     NotifyRecordChanged();
 }
@@ -614,11 +782,9 @@ void TIBTable::Cancel()
 {
     if (!Editing())
         return;
-    const int row = editRow_;
+    const int row = edit_->row;
     const bool inserting = State() == TDataSetState::dsInsert;
-    edit_.clear();
-    editRow_ = -1;
-    modified_ = false;
+    edit_.reset();
     if (!inserting) {
         SetState(TDataSetState::dsBrowse);
         NotifyRecordChanged();
@@ -632,11 +798,11 @@ int TIBTable::checkBrowseMode()
     if (!Editing())
         return -1;
     UpdateRecord();
-    if (modified_) {
+    if (edit_->modified) {
         Post();
         return -1;
     }
-    const int dropped = State() == TDataSetState::dsInsert ? editRow_ : -1;
+    const int dropped = State() == TDataSetState::dsInsert ? edit_->row : -1;
     Cancel();
     return dropped;
 }
@@ -654,22 +820,30 @@ void TIBTable::Delete()
         return TDataSet::Delete();
     if (State() == TDataSetState::dsInsert)
         return Cancel();
-    const int row = RecNo();
-    if (row < 0)
+    if (RecNo() < 0)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    if (!connectionUsable())
-        return;
+    // The row as shown: checked against every value as read, even after connecting anew.
+    const uint8_t* read = Rows().Row(size_t(order_[size_t(RecNo())]));
+    const std::vector<uint8_t> asRead(read, read + Rows().RowLength());
     {
         rtl::BusyScope busy;
-        InputMessage in({}, whereColumns(), Rows().Row(size_t(order_[size_t(row)])));
-        std::vector<uint8_t> deleted(Rows().RowLength());
-        if (!write(Write::Delete, in, deleted))
-            rowGone();
+        writeReconnecting([&] { deleteRow(asRead); });
     }
-    edit_.clear();
-    editRow_ = -1;
-    modified_ = false;
-    removeRow(row);
+    edit_.reset();
+    removeRow(RecNo());
+}
+
+void TIBTable::deleteRow(const std::vector<uint8_t>& asRead)
+{
+    // Read again after a lost connection, the row may be gone from where it was.
+    if (keyOfRow(RecNo()) != keyOf(asRead.data()))
+        refused(Refused::Delete, true);
+    InputMessage in({}, whereColumns(withoutKey(writableFields(), keyColumns_)), asRead.data());
+    std::vector<uint8_t> deleted(Rows().RowLength());
+    if (!write(writes_->remove.statement.get(), in, deleted)) {
+        std::vector<uint8_t> now;
+        refused(Refused::Delete, !readByKey(asRead.data(), now));
+    }
 }
 
 void TIBTable::removeRow(int row)
@@ -692,63 +866,63 @@ void TIBTable::removeRow(int row)
 
 void TIBTable::Refresh()
 {
+    if (CanResume())
+        return Resume();
     CheckActive();
-    if (!Database()->IsConnectionLost()) {
-        checkBrowseMode();
-        const QByteArray key = keyOfRow(RecNo());
-        QuietControls quiet(*this);
-        order_.clear();
-        posted_.clear();
-        SetCurrent(-1);
-        SetEofBof(true, true);
-        NotifyDataSetChanged();
-        try {
-            ReopenCursor();
-            // Back to the row that was current, read as far as it lies; else the first row.
-            const int found = findRow(key);
-            if (HeldRows() == 0)
-                FetchMore(1);
-            const int current = found >= 0 ? found : (HeldRows() > 0 ? 0 : -1);
-            SetCurrent(current);
-            SetEofBof(current < 0, current < 0);
-            return;
-        } catch (const EIBError& e) {
-            if (!NoteLostConnection(e) || e.ServerSilent())
-                throw;
-        }
-    }
-    // The connection is gone: connect anew, which closes the table, and read it again.
-    EnsureTransaction();
-    ReopenAfterLostConnection();
+    // A row whose post found it gone or changed is dropped, as the clerk was told.
+    if (edit_ && edit_->refused)
+        Cancel();
+    checkBrowseMode();
+    ReadAgain();
 }
 
-// The row whose key is `key`, read as far as it lies: one long work, which the user may give up.
-// Not found, or given up: -1.
-int TIBTable::findRow(const QByteArray& key)
+void TIBTable::Resume()
 {
-    try {
-        rtl::LongWork work;
-        for (int row = 0; !key.isEmpty(); ++row) {
-            if (row >= HeldRows() && FetchMore(row < 64 ? 16 : BufferChunks) == 0)
-                break;
-            if (keyOfRow(row) == key)
-                return row;
-        }
-    } catch (const rtl::EAbort&) {
-    }
-    return -1;
-}
-
-void TIBTable::ReopenAfterLostConnection()
-{
-    if (Active() || !ClosedByLostConnection())
+    if (!CanResume())
         return;
-    const QByteArray key = resumeKey_;
-    Open();
-    QuietControls quiet(*this);
-    const int found = findRow(key);
-    if (found > 0)
-        SetRecNo(found);
+    std::optional<RowEdit> kept = std::move(keptEdit_);
+    try {
+        TIBCustomDataSet::Resume();
+    } catch (...) {
+        keptEdit_ = std::move(kept); // still closed: kept for the next try
+        throw;
+    }
+    if (kept) {
+        QuietControls quiet(*this);
+        restoreEdit(std::move(*kept));
+    }
+}
+
+void TIBTable::restoreEdit(RowEdit edit)
+{
+    int row = -1;
+    if (edit.inserting()) {
+        if (edit.row > HeldRows() && !AllFetched())
+            FetchMore(edit.row - HeldRows());
+        row = std::min(edit.row, HeldRows());
+        order_.insert(order_.begin() + row, kNewRow);
+    } else {
+        row = FindRow(keyOf(edit.asRead.data()));
+        if (row >= 0) {
+            // What others changed meanwhile shows in the columns not typed into.
+            for (int c = 0; c < FieldCount(); ++c)
+                if (!edit.changed[size_t(c)])
+                    edit.values[size_t(c)] = {CellText(row, c), CellIsNull(row, c)};
+        } else {
+            // Gone meanwhile: left where it was, as read, so that its post says so.
+            row = std::min(edit.row, HeldRows());
+            const int slot = storeRow(edit.asRead, -1);
+            order_.insert(order_.begin() + row, slot);
+            posted_.insert(keyOfSlot(slot));
+        }
+    }
+    const bool inserting = edit.inserting();
+    edit.row = row;
+    edit_ = std::move(edit);
+    SetCurrent(row);
+    SetEofBof(false, false);
+    SetState(inserting ? TDataSetState::dsInsert : TDataSetState::dsEdit);
+    NotifyScrolled();
 }
 
 } // namespace db

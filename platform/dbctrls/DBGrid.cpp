@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
@@ -341,6 +342,21 @@ void TDBGrid::ActiveChanged()
     model_->reset();
     fitColumns();
     showCurrentRow();
+    resumeWhileShown();
+}
+
+void TDBGrid::resumeWhileShown()
+{
+    // A data set that a lost connection closed comes back while the grid shows it, once the action
+    // that connected anew is over.
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->CanResume() || !isVisible())
+        return;
+    forms::AfterLongWork(this, [this] {
+        db::TDataSet* ds = DataSet();
+        if (ds && ds->CanResume() && isVisible())
+            forms::Dispatch([ds] { ds->Resume(); });
+    });
 }
 
 void TDBGrid::DataSetChanged()
@@ -528,6 +544,13 @@ bool TDBGrid::moveByKey(QKeyEvent* event)
 
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
+    handleKey(event);
+    // Ctrl with an arrow key moves the current row without selecting it, Ctrl+Space unselects it.
+    keepCurrentSelected();
+}
+
+void TDBGrid::handleKey(QKeyEvent* event)
+{
     if (moveByKey(event) || copyByKey(event))
         return event->accept();
     db::TDataSet* ds = DataSet();
@@ -685,6 +708,55 @@ void TDBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlag
     QTableView::setSelection(rect, command);
 }
 
+void TDBGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const auto mods = event->modifiers();
+    if (selectionMode() == ExtendedSelection && event->button() == Qt::LeftButton && at.isValid() &&
+        (mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier) && currentIndex().isValid() &&
+        selectionModel()->rowIntersectsSelection(at.row(), {})) {
+        // As in a spreadsheet: another selected row leaves the selection; the current row stays.
+        if (at.row() != currentIndex().row())
+            selectionModel()->select(QItemSelection(model_->index(at.row(), 0),
+                                                    model_->index(at.row(), model_->columnCount() - 1)),
+                                     QItemSelectionModel::Deselect);
+        pressTaken_ = true;
+        return event->accept();
+    }
+    pressTaken_ = false;
+    QTableView::mousePressEvent(event);
+    keepCurrentSelected();
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (std::exchange(pressTaken_, false))
+        return event->accept();
+    QTableView::mouseReleaseEvent(event);
+    keepCurrentSelected();
+}
+
+void TDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    keepCurrentSelected();
+}
+
+void TDBGrid::keepCurrentSelected()
+{
+    const QModelIndex current = currentIndex();
+    if (keepingSelected_ || !current.isValid() || selectionModel()->rowIntersectsSelection(current.row(), {}))
+        return;
+    // A gesture that would leave it unselected (a click beside the rows, Ctrl+Space, Ctrl with an
+    // arrow key) selects it with the rows already selected.
+    keepingSelected_ = true;
+    if (selectionModel()->hasSelection())
+        selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    else
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    keepingSelected_ = false;
+}
+
 void TDBGrid::fitColumns()
 {
     // Each column as wide as its field's display width in characters, within reason, and never
@@ -742,6 +814,22 @@ void TDBGrid::SetOnTitleClick(std::function<void(int column)> handler)
 {
     onTitleClick_ = std::move(handler);
     horizontalHeader()->setSectionsClickable(bool(onTitleClick_));
+}
+
+std::vector<int> TDBGrid::ColumnWidths() const
+{
+    std::vector<int> widths;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        widths.push_back(columnWidth(c));
+    return widths;
+}
+
+void TDBGrid::SetColumnWidths(const std::vector<int>& widths)
+{
+    if (int(widths.size()) != model_->columnCount())
+        return;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        setColumnWidth(c, widths[size_t(c)]);
 }
 
 void TDBGrid::SetSortMarker(int column, bool descending)

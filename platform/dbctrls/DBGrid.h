@@ -17,7 +17,10 @@
 // end: released there, the grid goes to the last row through Last. Typing letters never searches.
 //
 // A read-only grid also selects several rows (Shift or Ctrl with a click or an arrow key, a drag,
-// Ctrl+A) and copies them with Ctrl+C. Its column titles take clicks once a handler is set.
+// Ctrl+A) and copies them with Ctrl+C. The current row, the one a command acts on, is always among
+// the selected rows: Ctrl+click on another selected row takes that row out of the selection and
+// leaves the current row as it is, and no gesture leaves the current row unselected. Its column
+// titles take clicks once a handler is set.
 
 #include "db/DB.h"
 #include "forms/Control.h"
@@ -27,6 +30,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 
@@ -113,6 +117,10 @@ public:
     // A click on a column title runs `handler` with the column (from 0), from the event loop once
     // the click is over; without one the titles take no clicks.
     void SetOnTitleClick(std::function<void(int column)> handler);
+    // The columns' widths, left to right; set again, they apply when the grid shows as many
+    // columns (the same list read again, sorted, say).
+    std::vector<int> ColumnWidths() const;
+    void SetColumnWidths(const std::vector<int>& widths);
     // The column title that shows the rows' order, and its direction; it goes whenever the data
     // set opens or closes.
     void SetSortMarker(int column, bool descending);
@@ -127,6 +135,9 @@ protected:
     void verticalScrollbarValueChanged(int value) override;
     void focusOutEvent(QFocusEvent* event) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -149,6 +160,7 @@ private:
     void FocusControl(int fieldIndex) override;
 
     void showCurrentRow();
+    void resumeWhileShown();
     void fitColumns();
     bool writable() const;
     bool editingRow() const;
@@ -172,6 +184,11 @@ private:
     void openedOrClosed();
     void showSortMarker();
     bool copyByKey(QKeyEvent* event);
+    // The current row is always shown selected: the commands act on it.
+    void keepCurrentSelected();
+    bool keepingSelected_ = false;
+    bool pressTaken_ = false; // a press the grid handled itself: its release is its own too
+    void handleKey(QKeyEvent* event);
     // The selected rows, or the current row when no more than one is selected, as tab-separated
     // text with a title line, for pasting into a spreadsheet; what Ctrl+C puts on the clipboard.
     QString selectedRowsText() const;

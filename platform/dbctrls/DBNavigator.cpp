@@ -197,6 +197,9 @@ void TDBNavigator::layoutButtons()
 bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const
 {
     db::TDataSet* ds = DataSet();
+    // A data set that a lost connection closed comes back with refresh.
+    if (ds && button == nbRefresh && ds->CanResume())
+        return true;
     if (!ds || !ds->Active())
         return false;
     const int row = ds->RecNo();

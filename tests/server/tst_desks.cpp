@@ -48,7 +48,7 @@ private slots:
     void killedDeskLosesNothing();
     void wrongPassword();
     void serverBackAfterStartUp();
-    void failedCommitAtExitIsReported();
+    void exitAfterLostConnectionSaysNothing();
     void silentServerGivesUp_data();
     void silentServerGivesUp();
     void longReadOfShortWaitsGoesOn();
@@ -174,21 +174,27 @@ void TestDesks::serverBackAfterStartUp()
     DataModule3->IBDatabase1->Close(); // before the forwarder goes
 }
 
-void TestDesks::failedCommitAtExitIsReported()
+void TestDesks::exitAfterLostConnectionSaysNothing()
 {
     Forwarder forwarder(server_.port.toInt());
     QVERIFY(forwarder.start());
     ServerShop shop(server_, true, QString::number(forwarder.port()));
     RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    Form1->Button3->Click();
+    SelectCell(Form1->DBGrid1, 5); // rental 6, out
+    Form1->Button14->Click();      // returned, stored at once
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     forwarder.stop(); // the connection is lost before the end of the day
     Form1->Button4->Click();
-    QVERIFY(!desk.errors.isEmpty()); // said, not swallowed
-    QVERIFY2(desk.errors.join('\n').contains("network", Qt::CaseInsensitive) ||
-                 desk.errors.join('\n').contains("connection", Qt::CaseInsensitive),
-             qPrintable(desk.errors.join('\n')));
+    // Every change was stored as it was made: nothing is lost, and nothing is said.
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QVERIFY(!DataModule3->IBDatabase1->Connected());
-    QVERIFY(forms::Application->Terminated()); // and the program ends as it should
+    QVERIFY(forms::Application->Terminated());
+    QCOMPARE(RowsOf(shop.databaseName,
+                    "select count(*) from kolcsonzes where kind = 6 and visszahozva is not null",
+                    server_.password),
+             QStringList{"1"});
 }
 
 void TestDesks::silentServerGivesUp_data()
@@ -353,14 +359,10 @@ void TestDesks::endRequestEndsProgram()
     QVERIFY2(ended, "the desk is still running");
     QCOMPARE(desk.exitStatus(), QProcess::NormalExit);
     QCOMPARE(desk.exitCode(), 0);
-    // What no one could answer in a box is said on stderr: the commit lost with the server.
+    // Nothing is reported: every change was stored as it was made, even with the server gone.
     const QString said = QString::fromUtf8(desk.readAllStandardError());
     const QString reported = said.split('\n').filter(QRegularExpression("^tst_desks: ")).join('\n');
-    if (scenario == "server gone")
-        QVERIFY2(reported.contains("network", Qt::CaseInsensitive) ||
-                     reported.contains("connection", Qt::CaseInsensitive),
-                 qPrintable(said));
-    else if (silent)
+    if (silent)
         QVERIFY2(reported.contains("A program leállítását kérték, ezért nem vár tovább"), qPrintable(said));
     else
         QVERIFY2(reported.isEmpty(), qPrintable(said));

@@ -7,9 +7,11 @@
 #include "ServerStatistics.h"
 #include "Unit11.h"
 #include "Unit13.h"
+#include "Unit8.h"
 #include "Unit9.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace forms;
@@ -41,7 +43,14 @@ void addRentals(const ServerShop& shop, const TestServer& server, int count)
            server.password);
 }
 
-const char* kLostRow = "A(z) TAGOK táblában szerkesztett, el nem mentett sor elveszett";
+// A server of the case's own, which it stops and restarts, the demo shop on it, and the program at
+// a desk of it.
+struct DeskOnOwnServer {
+    QTemporaryDir dir;
+    PrivateServer server{dir.filePath("server")};
+    ServerShop shop{server};
+    RunningProgram desk;
+};
 
 } // namespace
 
@@ -51,6 +60,8 @@ class TestWeek : public QObject {
 private slots:
     void openDeskHoldsNothingBack();
     void deskComesBackAfterServerRestart();
+    void editorAndExitAfterServerRestart();
+    void newRentalWindowWhileServerAway();
     void listCutByTheRestartSaysSo();
 };
 
@@ -125,11 +136,9 @@ void TestWeek::openDeskHoldsNothingBack()
 
 void TestWeek::deskComesBackAfterServerRestart()
 {
-    QTemporaryDir dir;
-    PrivateServer server(dir.filePath("server"));
+    DeskOnOwnServer d;
+    auto& [dir, server, shop, desk] = d;
     QVERIFY(server.running());
-    ServerShop shop(server);
-    RunningProgram desk;
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     recordRental();
     // A customer's address typed in the editor and not posted when the window was closed.
@@ -141,12 +150,10 @@ void TestWeek::deskComesBackAfterServerRestart()
     Form11->Close();
 
     QVERIFY(server.restart());
-    // The next view reconnects and lists; the row the editor held is said to be lost.
+    // The next view reconnects and lists; the row the editor holds is kept as typed.
     Form1->Button3->Click();
-    QCOMPARE(desk.errors.size(), 1);
-    QVERIFY2(desk.errors.first().startsWith(kLostRow), qPrintable(desk.errors.first()));
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 15);
-    desk.errors.clear();
 
     // A rental recorded after the restart is stored once, beside the one before it.
     recordRental();
@@ -156,15 +163,20 @@ void TestWeek::deskComesBackAfterServerRestart()
                     server.password),
              QStringList{"16|16|16"});
 
-    // The editor reads its table again when shown; what was typed is not in the database.
+    // The editor reads its table again when shown, the row still being edited as typed; posted, it
+    // is stored.
     Form11->Show();
     QVERIFY(Form11->IBTable1->Active());
-    QCOMPARE(Form11->IBTable1->State(), db::TDataSetState::dsBrowse);
+    QCOMPARE(Form11->IBTable1->State(), db::TDataSetState::dsEdit);
+    QCOMPARE(Form11->IBTable1->RecNo(), 1);
+    QCOMPARE(Form11->IBTable1->FieldByName("TLAKCIM")->AsString(), QString("Debrecen"));
     QCOMPARE(GridRows(Form11->DBGrid1).size(), 10);
+    Form11->DBNavigator1->BtnClick(nbPost);
     Form11->Close();
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(
         RowsOf(shop.databaseName, "select count(*) from tagok where tlakcim = 'Debrecen'", server.password),
-        QStringList{"0"});
+        QStringList{"1"});
 
     // While the server is down a view says why; once it is back, the next view lists.
     server.stop();
@@ -176,6 +188,86 @@ void TestWeek::deskComesBackAfterServerRestart()
     QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 20);
     DataModule3->IBDatabase1->Close(); // before the server goes
+}
+
+void TestWeek::editorAndExitAfterServerRestart()
+{
+    DeskOnOwnServer d;
+    auto& [dir, server, shop, desk] = d;
+    QVERIFY(server.running());
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    const auto title = [&] {
+        return RowsOf(shop.databaseName, "select fcim from filmek where find = 2", server.password);
+    };
+
+    // A film's title typed in the films and categories editor; the server restarts; the first post
+    // connects anew and stores it.
+    Form8->Show();
+    SelectCell(Form8->DBGrid1, 1, 1);
+    TypeIntoCell(Form8->DBGrid1, "Uj kopia");
+    QVERIFY(server.restart());
+    Form8->DBNavigator1->BtnClick(nbPost);
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    QCOMPARE(title(), QStringList{"Uj kopia"});
+    // The editor stays usable: its table at the row that was current, the navigator live, and the
+    // categories, which the new connection closed, back while the window is shown.
+    QVERIFY(Form8->IBTable1->Active());
+    QCOMPARE(Form8->IBTable1->RecNo(), 1);
+    QVERIFY(Form8->DBNavigator1->ButtonEnabled(nbEdit));
+    QTRY_VERIFY(Form8->IBTable2->Active());
+    QVERIFY(Form8->DBNavigator2->ButtonEnabled(nbRefresh));
+
+    // Refresh after another restart: the first press reads the table again.
+    QVERIFY(server.restart());
+    Form8->DBNavigator1->BtnClick(nbRefresh);
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    QVERIFY(Form8->IBTable1->Active());
+    QCOMPARE(Form8->IBTable1->RecNo(), 1);
+    Form8->Close();
+
+    // "Kilép" after a restart: every change is stored already, and nothing is said.
+    QVERIFY(server.restart());
+    Form1->Button4->Click();
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+    QVERIFY(forms::Application->Terminated());
+}
+
+void TestWeek::newRentalWindowWhileServerAway()
+{
+    DeskOnOwnServer d;
+    auto& [dir, server, shop, desk] = d;
+    QVERIFY(server.running());
+    Form1->Button3->Click();
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        auto close = qScopeGuard([] {
+            if (Form9->isVisible())
+                Form9->Close();
+        });
+        SelectCell(Form9->DBGrid1, 1); // the second customer
+        const QString customer = Form9->DBGrid1->FirstColumnText();
+        const int customers = GridRows(Form9->DBGrid1).size();
+        server.stop();
+        Form9->Button1->Click(); // the server is away: its message, and the lists stay
+        QCOMPARE(desk.errors.size(), 1);
+        QVERIFY(Form9->isVisible());
+        QCOMPARE(GridRows(Form9->DBGrid1).size(), customers);
+        QCOMPARE(Form9->DBGrid1->FirstColumnText(), customer);
+        desk.errors.clear();
+        QVERIFY(server.restart());
+        Form9->Button1->Click(); // back: recorded once, for the customer picked
+        QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+        QVERIFY(!Form9->isVisible());
+        QCOMPARE(RowsOf(shop.databaseName, "select count(*), max(tind) from kolcsonzes where kind = 15",
+                        server.password),
+                 QStringList{"1|" + customer});
+    });
+    Form1->Button7->Click();
+    QVERIFY(ran);
+    QCOMPARE(RowsOf(shop.databaseName, "select count(*) from kolcsonzes", server.password),
+             QStringList{"15"});
+    DataModule3->IBDatabase1->Close();
 }
 
 void TestWeek::listCutByTheRestartSaysSo()

@@ -1,7 +1,11 @@
 #include "TestDatabase.h"
 
+#include "db/Engine.h"
+
 #include <QFile>
 #include <QtTest>
+#include <cstring>
+#include <thread>
 
 QString SourceDir() { return QStringLiteral(QUENDRA_SOURCE_DIR); }
 
@@ -111,4 +115,71 @@ QStringList RowsOf(const QString& databaseName, const QString& select, const QSt
     const QStringList out = c.rows(select);
     c.database.Close();
     return out;
+}
+
+struct UncommittedChange::Engine {
+    db::TIBDatabase database;
+    db::Ref<Firebird::ITransaction> transaction;
+    std::thread committer;
+};
+
+UncommittedChange::UncommittedChange(const QString& databaseName, const QString& statement,
+                                     const QString& password)
+    : engine_(std::make_unique<Engine>())
+{
+    engine_->database.DatabaseName = databaseName;
+    engine_->database.Params = {QStringLiteral("user_name=sysdba"), QStringLiteral("password=") + password};
+    engine_->database.Open();
+    db::Status st;
+    Firebird::IAttachment* attachment = engine_->database.Engine().handle.get();
+    engine_->transaction.reset(attachment->startTransaction(&st, 0, nullptr));
+    const QByteArray sql = statement.toUtf8();
+    attachment->execute(&st, engine_->transaction.get(), 0, sql.constData(), 1, nullptr, nullptr, nullptr,
+                        nullptr);
+}
+
+UncommittedChange::~UncommittedChange()
+{
+    if (engine_->committer.joinable())
+        engine_->committer.join();
+    if (engine_->transaction) {
+        db::Status st;
+        engine_->transaction->rollback(&st);
+        engine_->transaction.release(); // rollback released it
+    }
+    engine_->database.Close();
+}
+
+void UncommittedChange::commit()
+{
+    db::Status st;
+    engine_->transaction->commit(&st);
+    engine_->transaction.release(); // commit released it
+}
+
+void UncommittedChange::commitOnceAnotherWaits()
+{
+    engine_->committer = std::thread([this] {
+        db::Status st;
+        Firebird::IAttachment* attachment = engine_->database.Engine().handle.get();
+        const char* running = "select count(*) from mon$statements "
+                              "where mon$state = 1 and mon$attachment_id <> current_connection";
+        for (bool waits = false; !waits;) {
+            // Each look in a transaction of its own: the monitoring tables are a snapshot of it.
+            db::Ref<Firebird::ITransaction> look(attachment->startTransaction(&st, 0, nullptr));
+            db::Ref<Firebird::IResultSet> cursor(attachment->openCursor(
+                &st, look.get(), 0, running, 3, nullptr, nullptr, nullptr, nullptr, 0));
+            db::Ref<Firebird::IMessageMetadata> meta(cursor->getMetadata(&st));
+            std::vector<unsigned char> row(meta->getMessageLength(&st));
+            if (cursor->fetchNext(&st, row.data()) == Firebird::IStatus::RESULT_OK) {
+                int64_t count = 0;
+                std::memcpy(&count, row.data() + meta->getOffset(&st, 0), sizeof count);
+                waits = count > 0;
+            }
+            db::CloseCursor(cursor);
+            look->commit(&st);
+            look.release(); // commit released it
+        }
+        commit();
+    });
 }

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 class TestDatabase {
 public:
@@ -70,3 +71,21 @@ QStringList RowsOf(const QString& databaseName, const QString& select, const QSt
 
 // The repository's folder.
 QString SourceDir();
+
+// Another desk in the middle of a change: `statement` run in a transaction of its own connection,
+// not committed, so the rows it changed stay locked until commit() or until it goes (rolled back).
+class UncommittedChange {
+public:
+    UncommittedChange(const QString& databaseName, const QString& statement, const QString& password = {});
+    ~UncommittedChange();
+    UncommittedChange(const UncommittedChange&) = delete;
+    UncommittedChange& operator=(const UncommittedChange&) = delete;
+    void commit();
+    // Commits from a thread of its own as soon as a statement of another connection is running (a
+    // write waiting for the rows this change holds).
+    void commitOnceAnotherWaits();
+
+private:
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
+};

@@ -39,6 +39,9 @@ private slots:
     void searchFixedLengthText();
     void searchEmptyListAndClosedQuery();
     void deleteAfterSearch();
+    void commandsActOnTheRowShownCurrent_data();
+    void commandsActOnTheRowShownCurrent();
+    void returnWaitsForAnotherDeskABoundedTime();
 
 private:
     QStringList& errors() { return program_->errors; }
@@ -302,6 +305,96 @@ void TestCommands::deleteAfterSearch()
     MessageDlgSetNextAnswer(mrYes);
     Form1->Button9->Click();
     QCOMPARE(shop_->rows("select tind from tagok order by tind"), (QStringList{"1", "3"}));
+}
+
+// Gestures on the films view's rows (from 0: films 1 to 4) with the mouse and the keyboard, as a
+// spreadsheet's user makes them; then "Törlés" deletes the current row, which is shown selected.
+void TestCommands::commandsActOnTheRowShownCurrent_data()
+{
+    QTest::addColumn<QStringList>("gestures");
+    QTest::addColumn<QString>("deleted"); // the film
+    QTest::addColumn<QList<int>>("selected");
+    QTest::newRow("a range, then Ctrl+click inside it")
+        << QStringList{"click 1", "shift 3", "ctrl 2"} << "4" << QList<int>{1, 3};
+    QTest::newRow("Ctrl+click adds a row, which becomes current")
+        << QStringList{"click 0", "ctrl 2"} << "3" << QList<int>{0, 2};
+    QTest::newRow("a range from Ctrl+click")
+        << QStringList{"click 0", "ctrl 2", "shift 3"} << "4" << QList<int>{0, 2, 3};
+    QTest::newRow("Ctrl+click on the current row keeps it")
+        << QStringList{"click 0", "shift 2", "ctrl 2"} << "3" << QList<int>{0, 1, 2};
+    QTest::newRow("Ctrl+Space on the current row")
+        << QStringList{"click 1", "ctrl+space"} << "2" << QList<int>{1};
+    QTest::newRow("Ctrl+Down") << QStringList{"click 1", "ctrl+down"} << "3" << QList<int>{1, 2};
+    QTest::newRow("a click beside the rows") << QStringList{"click 1", "below"} << "2" << QList<int>{1};
+}
+
+void TestCommands::commandsActOnTheRowShownCurrent()
+{
+    QFETCH(QStringList, gestures);
+    QFETCH(QString, deleted);
+    QFETCH(QList<int>, selected);
+    shop_->exec({"delete from kolcsonzes"}); // every film can go
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Button1->Click();
+    dbctrls::TDBGrid* grid = Form1->DBGrid1;
+    QCOMPARE(GridRows(grid).size(), 4);
+    QWidget* rows = grid->viewport();
+    const auto at = [&](int row) { return grid->visualRect(grid->model()->index(row, 1)).center(); };
+    for (const QString& g : gestures) {
+        const QString what = g.section(' ', 0, 0);
+        const int row = g.section(' ', 1).toInt();
+        if (what == "click")
+            QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, at(row));
+        else if (what == "shift")
+            QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, at(row));
+        else if (what == "ctrl")
+            QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, at(row));
+        else if (what == "ctrl+space")
+            QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+        else if (what == "ctrl+down")
+            QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
+        else if (what == "below")
+            QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, QPoint(at(0).x(), rows->height() - 2));
+    }
+    QList<int> shown;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->selectionModel()->rowIntersectsSelection(r, {}))
+            shown << r;
+    QCOMPARE(shown, selected);
+    QVERIFY(shown.contains(DataModule3->IBQuery1->RecNo()));
+    MessageDlgSetNextAnswer(mrYes);
+    Form1->Button9->Click();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QStringList left{"1", "2", "3", "4"};
+    left.removeOne(deleted);
+    QCOMPARE(shop_->rows("select find from filmek order by find"), left);
+}
+
+void TestCommands::returnWaitsForAnotherDeskABoundedTime()
+{
+    DataModule3->IBDatabase1->LockTimeout = 1;
+    Form1->Button3->Click();
+    selectRow(1); // rental 2, out
+    {
+        // Another desk is changing the same rental and has not committed.
+        UncommittedChange other(shop_->databaseName(), "update kolcsonzes set pind = 1 where kind = 2",
+                                shop_->password());
+        Form1->Button14->Click();
+        QCOMPARE(errors(),
+                 QStringList{"Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
+                             "került az adatbázisba. Kérem, próbálja újra egy kicsit később."});
+    }
+    QCOMPARE(shop_->scalar("select coalesce(visszahozva, 'kint') from kolcsonzes where kind = 2"),
+             QString("kint"));
+    // The desk goes on: listed again and pressed again, the return is made.
+    errors().clear();
+    Form1->Button3->Click();
+    selectRow(1);
+    Form1->Button14->Click();
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(shop_->scalar("select count(*) from kolcsonzes where kind = 2 and visszahozva is not null"),
+             QString("1"));
 }
 
 QTEST_MAIN(TestCommands)

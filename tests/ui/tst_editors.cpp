@@ -42,6 +42,8 @@ private slots:
     void rowsInKeyOrder();
     void modifyShowsEditorThenView_data();
     void modifyShowsEditorThenView();
+    void modifyOpensAtTheCurrentRow_data();
+    void modifyOpensAtTheCurrentRow();
     void editPostedAndListed();
     void editTheKeyColumn();
     void insertFromTheKeyboard();
@@ -54,6 +56,10 @@ private slots:
     void keyboard();
     void refreshAfterEntryWindow();
     void rowDeletedThroughMainWindow();
+    void returnInMainWindowThenPostOfAnotherColumn();
+    void anotherDeskMeanwhile_data();
+    void anotherDeskMeanwhile();
+    void rowLockedByAnotherDesk();
     void failedOpen_data();
     void failedOpen();
     void navigatorOnEmptyTable();
@@ -202,6 +208,45 @@ void TestEditors::modifyShowsEditorThenView()
     QCOMPARE(shown, caption);
     QCOMPARE(CurrentTable, view);
     QCOMPARE(GridTitles(Form1->DBGrid1).first(), firstTitle);
+    QVERIFY(errors().isEmpty());
+}
+
+void TestEditors::modifyOpensAtTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("row"); // of the main window's list
+    for (const char* view : {"filmek", "tagok", "fkategoria", "penzugy", "kolcsonzes"}) {
+        QTest::addRow("%s, first row", view) << view << 0;
+        QTest::addRow("%s, last row", view)
+            << view << (QString(view) == "fkategoria" || QString(view) == "penzugy" ? 1 : 2);
+    }
+}
+
+void TestEditors::modifyOpensAtTheCurrentRow()
+{
+    QFETCH(QString, view);
+    QFETCH(int, row);
+    TButton* button = view == "filmek"       ? Form1->Button1
+                      : view == "tagok"      ? Form1->Button2
+                      : view == "fkategoria" ? Form1->Button5
+                      : view == "penzugy"    ? Form1->Button6
+                                             : Form1->Button3;
+    db::TIBTable* table = view == "filmek"       ? Form8->IBTable1
+                          : view == "tagok"      ? Form11->IBTable1
+                          : view == "fkategoria" ? Form8->IBTable2
+                          : view == "penzugy"    ? Form12->IBTable1
+                                                 : Form13->IBTable1;
+    button->Click();
+    SelectCell(Form1->DBGrid1, row, 1);
+    const QString key = Form1->DBGrid1->FirstColumnText();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        shown = table->Fields(0)->AsString();
+        if (auto* active = qobject_cast<TForm*>(QApplication::activeModalWidget()))
+            active->Close();
+    });
+    Form1->Button8->Click();
+    QCOMPARE(shown, key);
     QVERIFY(errors().isEmpty());
 }
 
@@ -457,12 +502,19 @@ void TestEditors::refreshAfterEntryWindow()
     });
     Form1->Button7->Click();
     QCOMPARE(shop_->scalar("select fcim from filmek where find = 0"), QString("Nulla"));
+    SelectCell(Form1->DBGrid1, 3, 0); // film 3, after the new film 0
 
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [this] {
         auto close = qScopeGuard([] { Form8->Close(); });
-        QCOMPARE(GridRows(Form8->DBGrid1).size(), 4); // not read again by itself
-        Form8->DBNavigator1->BtnClick(nbRefresh);
+        // Read again as it is shown, at the row current in the main window.
         QCOMPARE(GridRows(Form8->DBGrid1).first(), QString("0|Nulla|2000|1"));
+        QCOMPARE(Form8->IBTable1->Fields(0)->AsString(), QString("3"));
+        QCOMPARE(Form8->DBGrid1->currentIndex().row(), 3);
+        // Another desk adds a film while the editor is shown: refresh lists it.
+        shop_->exec({"insert into filmek values (5, 'Szindbád', 1971, 2)"});
+        QCOMPARE(GridRows(Form8->DBGrid1).size(), 5);
+        Form8->DBNavigator1->BtnClick(nbRefresh);
+        QCOMPARE(GridRows(Form8->DBGrid1).last(), QString("5|Szindbád|1971|2"));
         QCOMPARE(Form8->IBTable1->Fields(0)->AsString(), QString("3"));
         QCOMPARE(Form8->DBGrid1->currentIndex().row(), 3);
     });
@@ -474,23 +526,162 @@ void TestEditors::rowDeletedThroughMainWindow()
 {
     Form8->Show();
     QCOMPARE(GridRows(Form8->DBGrid1).size(), 4); // read before the delete
+    SelectCell(Form8->DBGrid1, 3, 1);
     Form8->Close();
     Form1->Button1->Click();
     SelectCell(Form1->DBGrid1, 3, 0);
     MessageDlgSetNextAnswer(mrYes);
     Form1->Button9->Click(); // film 4
-    const QStringList before = shop_->rows("select * from filmek order by find");
+    // Shown again, the editor lists the table as it is: the film is gone, the last row current.
     Form8->Show();
-    QCOMPARE(GridRows(Form8->DBGrid1).size(), 4); // still listed
-    QVERIFY(errors().isEmpty());
-    SelectCell(Form8->DBGrid1, 3, 1);
-    TypeIntoCell(Form8->DBGrid1, "Vuk visszater");
-    Form8->DBNavigator1->BtnClick(nbPost);
-    QCOMPARE(errors(), QStringList{"A sor időközben törlődött az adatbázisból; frissítse a táblát."});
-    QCOMPARE(Form8->IBTable1->State(), db::TDataSetState::dsEdit);
-    Form8->DBNavigator1->BtnClick(nbCancel);
+    QCOMPARE(GridRows(Form8->DBGrid1), shop_->rows("select * from filmek order by find"));
+    QCOMPARE(Form8->IBTable1->RecNo(), 0);
     Form8->Close();
-    QCOMPARE(shop_->rows("select * from filmek order by find"), before);
+    QVERIFY(errors().isEmpty());
+}
+
+void TestEditors::returnInMainWindowThenPostOfAnotherColumn()
+{
+    Form13->Show();
+    QCOMPARE(GridRows(Form13->DBGrid1).size(), 3); // every rental read
+    Form13->Close();
+    Form1->Button3->Click();
+    SelectCell(Form1->DBGrid1, 2, 0);
+    rtl::SetFixedNow(At("2026.12.15 16:37:31"));
+    Form1->Button14->Click(); // rental 3 returned
+    QTimer::singleShot(0, [] {
+        auto close = qScopeGuard([] { Form13->Close(); });
+        SelectCell(Form13->DBGrid1, 2, 3); // rental 3's PIND
+        TypeIntoCell(Form13->DBGrid1, "2");
+        Form13->DBNavigator1->BtnClick(nbPost);
+    });
+    Form1->Button8->Click();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QCOMPARE(shop_->rows("select pind, visszahozva from kolcsonzes where kind = 3"),
+             QStringList{"2|2026.12.15 16:37:31"});
+}
+
+// Another desk's work while the editor is shown, then the clerk's post or delete in it.
+void TestEditors::anotherDeskMeanwhile_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QStringList>("elsewhere"); // committed by the other desk
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed"); // "" deletes the row with the navigator
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("ordinary post") << "Form11" << QStringList{} << 0 << 1 << "Kovacsne"
+                                   << ""
+                                   << "select tveznev, tkernev from tagok where tind = 1"
+                                   << QStringList{"Kovacsne|Anna"};
+    QTest::newRow("a return, then a post of the due time: both kept")
+        << "Form13" << QStringList{"update kolcsonzes set visszahozva = '2026-12-15 16:37:31' where kind = 2"}
+        << 1 << 5 << "2026.12.12 12:00:00"
+        << ""
+        << "select kdlejar, visszahozva from kolcsonzes where kind = 2"
+        << QStringList{"2026.12.12 12:00:00|2026.12.15 16:37:31"};
+    QTest::newRow("surname here, given name there: both kept")
+        << "Form11" << QStringList{"update tagok set tkernev = 'Aniko' where tind = 1"} << 0 << 1
+        << "Kovacsne"
+        << ""
+        << "select tveznev, tkernev from tagok where tind = 1" << QStringList{"Kovacsne|Aniko"};
+    QTest::newRow("the same column: the second is told, nothing written")
+        << "Form11" << QStringList{"update tagok set tveznev = 'Szabó' where tind = 1"} << 0 << 1
+        << "Kovacsne"
+        << "changed"
+        << "select tveznev, tkernev from tagok where tind = 1" << QStringList{"Szabó|Anna"};
+    QTest::newRow("a reused key, post: the new rental untouched")
+        << "Form13"
+        << QStringList{"delete from kolcsonzes where kind = 3",
+                       "insert into kolcsonzes values (3, 1, 4, 2, '2026-12-15 10:00:00', "
+                       "'2026-12-17 10:00:00', null)"}
+        << 2 << 5 << "2026.12.21 00:00:00"
+        << "changed"
+        << "select * from kolcsonzes where kind = 3"
+        << QStringList{"3|1|4|2|2026.12.15 10:00:00|2026.12.17 10:00:00|"};
+    QTest::newRow("a reused key, delete: the new rental untouched")
+        << "Form13"
+        << QStringList{"delete from kolcsonzes where kind = 3",
+                       "insert into kolcsonzes values (3, 1, 4, 2, '2026-12-15 10:00:00', "
+                       "'2026-12-17 10:00:00', null)"}
+        << 2 << 0 << ""
+        << "changed"
+        << "select * from kolcsonzes where kind = 3"
+        << QStringList{"3|1|4|2|2026.12.15 10:00:00|2026.12.17 10:00:00|"};
+    QTest::newRow("a row deleted elsewhere, post")
+        << "Form13" << QStringList{"delete from kolcsonzes where kind = 2"} << 1 << 5 << "2026.12.12 12:00:00"
+        << "gone"
+        << "select kind from kolcsonzes order by kind" << QStringList{"1", "3"};
+}
+
+void TestEditors::anotherDeskMeanwhile()
+{
+    QFETCH(QString, editor);
+    QFETCH(QStringList, elsewhere);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, select);
+    QFETCH(QStringList, stored);
+    editors::TTableEditor* form = editor == "Form11" ? static_cast<editors::TTableEditor*>(Form11)
+                                                     : static_cast<editors::TTableEditor*>(Form13);
+    form->Show();
+    TDBGrid* grid = form->DBGrid1;
+    SelectCell(grid, row, column);
+    if (!elsewhere.isEmpty())
+        shop_->exec(elsewhere);
+    if (typed.isEmpty()) {
+        MessageDlgSetNextAnswer(mrOk);
+        form->DBNavigator1->BtnClick(nbDelete);
+    } else {
+        TypeIntoCell(grid, typed);
+        form->DBNavigator1->BtnClick(nbPost);
+    }
+    QCOMPARE(shop_->rows(select), stored);
+    if (refusal.isEmpty()) {
+        QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+        form->Close();
+        return;
+    }
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors().first().contains(refusal == "gone" ? "törölték" : "módosították"),
+             qPrintable(errors().first()));
+    // One press of refresh shows the table as it is now; nothing is tried again.
+    form->DBNavigator1->BtnClick(nbRefresh);
+    QCOMPARE(errors().size(), 1);
+    QCOMPARE(form->IBTable1->State(), db::TDataSetState::dsBrowse);
+    const QString table = editor == "Form11" ? "tagok" : "kolcsonzes";
+    QCOMPARE(GridRows(grid), shop_->rows(QString("select * from %1 order by 1").arg(table)));
+    QCOMPARE(shop_->rows(select), stored);
+    form->Close();
+}
+
+void TestEditors::rowLockedByAnotherDesk()
+{
+    DataModule3->IBDatabase1->LockTimeout = 1;
+    Form11->Show();
+    SelectCell(Form11->DBGrid1, 1, 4);
+    {
+        UncommittedChange other(shop_->databaseName(), "update tagok set tlakcim = 'Győr' where tind = 2",
+                                shop_->password());
+        TypeIntoCell(Form11->DBGrid1, "Debrecen");
+        Form11->DBNavigator1->BtnClick(nbPost);
+        QCOMPARE(errors(),
+                 QStringList{"Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
+                             "került az adatbázisba. Kérem, próbálja újra egy kicsit később."});
+        // The typed change is kept for another try.
+        QCOMPARE(Form11->IBTable1->State(), db::TDataSetState::dsEdit);
+        QCOMPARE(Form11->IBTable1->FieldByName("tlakcim")->AsString(), QString("Debrecen"));
+    }
+    QCOMPARE(shop_->scalar("select tlakcim from tagok where tind = 2"), QString("Szeged"));
+    errors().clear();
+    Form11->DBNavigator1->BtnClick(nbPost); // the other desk gave up: posted
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QCOMPARE(shop_->scalar("select tlakcim from tagok where tind = 2"), QString("Debrecen"));
+    Form11->Close();
 }
 
 void TestEditors::failedOpen_data()

@@ -197,7 +197,9 @@ void TestListTools::sortByTitle()
     TDBGrid* grid = Form1->DBGrid1;
     const QString file = DataModule3->IBQuery1->SQL()->Text();
     QCOMPARE(grid->SortMarkerColumn(), -1);
+    grid->setColumnWidth(1, 150); // widened by the clerk
     clickTitle(grid, 5); // KDLEJAR: 2026.12.02, 12.10, 12.20
+    QCOMPARE(grid->columnWidth(1), 150);
     QCOMPARE(keysShown(), (QStringList{"1", "2", "3"}));
     QCOMPARE(grid->SortMarkerColumn(), 5);
     QVERIFY(!grid->SortMarkerDescending());
@@ -377,6 +379,7 @@ void TestListTools::findNext_data()
     QTest::newRow("a number's text") << 0 << "99" << 2 << false;
     QTest::newRow("past a null field") << 0 << "üres" << 3 << false;
     QTest::newRow("nothing found") << 1 << "nincs ilyen" << 1 << true;
+    QTest::newRow("an empty search box: nothing happens") << 1 << "" << 1 << false;
 }
 
 void TestListTools::findNext()
@@ -423,6 +426,10 @@ void TestListTools::findNextKeys()
     Form1->Button13->Click();
     QCOMPARE(shared()->RecNo(), 2);
     QVERIFY(Form1->Edit1->Marked());
+    // The mark is the miss of that list's search: another view never searched shows none.
+    Form1->Button1->Click();
+    QVERIFY(!Form1->Edit1->Marked());
+    QCOMPARE(Form1->Edit1->Text(), QString("nagy"));
     QVERIFY(errors().isEmpty());
 }
 

@@ -3,6 +3,8 @@
 #include "Unit3.h"
 #include "dbctrls/DBCtrls.h"
 
+#include <utility>
+
 using namespace forms;
 using namespace dbctrls;
 
@@ -18,10 +20,15 @@ std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString&
     return table;
 }
 
-void ReopenLostTables(std::initializer_list<db::TIBTable*> tables)
+void ReadTablesAgain(std::initializer_list<db::TIBTable*> tables, ShownRow& row)
 {
-    for (db::TIBTable* t : tables)
-        t->ReopenAfterLostConnection();
+    const ShownRow shown = std::exchange(row, {});
+    for (db::TIBTable* t : tables) {
+        if (t == shown.table)
+            t->ReadAgainAt(shown.key);
+        else
+            t->ReadAgain();
+    }
 }
 
 TTableEditor::TTableEditor(const TableEditorLayout& layout)
@@ -43,6 +50,6 @@ TTableEditor::TTableEditor(const TableEditorLayout& layout)
 
 void TTableEditor::FormCreate() { IBTable1->SetActive(true); }
 
-void TTableEditor::FormShow() { ReopenLostTables({IBTable1}); }
+void TTableEditor::FormShow() { ReadTablesAgain({IBTable1}, RowToShow); }
 
 } // namespace editors

@@ -18,9 +18,18 @@ namespace editors {
 // A table component on IBDatabase1 and IBTransaction1 of the data module, closed.
 std::unique_ptr<db::TIBTable> Table(const QString& componentName, const QString& tableName);
 
-// The tables that a lost connection closed, read again (the window is being shown); a table that
-// could not be opened at start-up stays closed.
-void ReopenLostTables(std::initializer_list<db::TIBTable*> tables);
+// The row that the next showing of an editor makes current, by its key, and the table it is in:
+// "Módosítás" opens the editor at the row current in the main window. Used once.
+struct ShownRow {
+    db::TIBTable* table = nullptr;
+    QString key;
+};
+
+// The tables read again as the window is shown, so that it lists them as they are now: each at
+// the row that was current (the row to show, in its table), with a row being edited or inserted
+// kept as typed and current. A table that a lost connection closed opens again; one that could
+// not be opened at start-up stays closed.
+void ReadTablesAgain(std::initializer_list<db::TIBTable*> tables, ShownRow& row);
 
 struct TableEditorLayout {
     QString caption; // the window's, repeated by its title
@@ -42,6 +51,7 @@ public:
     dbctrls::TDBNavigator* DBNavigator1;
     db::TIBTable* IBTable1;
     db::TDataSource* DataSource1;
+    ShownRow RowToShow;
 
     // Opens the table, once, as the program creates the window.
     void FormCreate() override;

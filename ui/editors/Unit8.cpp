@@ -35,4 +35,4 @@ void TForm8::FormCreate()
     IBTable2->SetActive(true);
 }
 
-void TForm8::FormShow() { editors::ReopenLostTables({IBTable1, IBTable2}); }
+void TForm8::FormShow() { editors::ReadTablesAgain({IBTable1, IBTable2}, RowToShow); }

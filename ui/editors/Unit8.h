@@ -18,6 +18,7 @@ public:
     db::TIBTable* IBTable2;
     db::TDataSource* DataSource1;
     db::TDataSource* DataSource2;
+    editors::ShownRow RowToShow;
 
     void FormCreate() override;
     void FormShow() override;

@@ -18,9 +18,10 @@ const QString kFilmsFile = QStringLiteral("sql-select\\filmek.sql");
 const QString kPricesFile = QStringLiteral("sql-select\\penzugy.sql");
 
 // Reads a list again and makes the row current that was current before, found by its first
-// column, where it still exists.
+// column, where it still exists. A list that a lost connection closed comes back at its row first.
 void reopenKeepingRow(db::TIBQuery* q, const QString& file)
 {
+    q->Resume();
     const QString key = q->Active() && q->FieldCount() > 0 && q->RecNo() >= 0 ? q->Fields(0)->AsString() : QString();
     q->Close();
     q->SQL()->LoadFromFile(file);
@@ -111,6 +112,10 @@ void TForm9::FormShow()
 
 void TForm9::Button1Click()
 {
+    // Lists that a lost connection closed (connecting anew for a "Felvesz" that then failed) come
+    // back at the rows picked, so that no rental is recorded with an empty pick.
+    for (db::TIBQuery* list : {IBQuery1, IBQuery2, IBQuery3})
+        list->Resume();
     const QString start = RentalStart;
     const QString customer = DBGrid1->FirstColumnText();
     const QString film = DBGrid2->FirstColumnText();

@@ -95,6 +95,13 @@ void TForm1::FormCreate()
 
 // ---- Views
 
+void TForm1::ShowViewTitle(const QString& caption)
+{
+    Label2->SetCaption(caption);
+    // A search's miss was about the list it searched.
+    Edit1->ClearMark();
+}
+
 void TForm1::SetRecordCommands(bool enabled)
 {
     Button7->SetEnabled(enabled);
@@ -105,7 +112,7 @@ void TForm1::SetRecordCommands(bool enabled)
 void TForm1::ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile,
                            const QString& table, const QString& keyField)
 {
-    Label2->SetCaption(caption);
+    ShowViewTitle(caption);
     Button14->SetEnabled(returnedEnabled);
     Klcsnzsibizonylatnyomtatsa1->SetEnabled(table == QLatin1String("kolcsonzes"));
     SetRecordCommands(true);
@@ -148,7 +155,7 @@ void TForm1::Button3Click()
 
 void TForm1::Button11Click()
 {
-    Label2->SetCaption(QStringLiteral("Kint lévő filmek"));
+    ShowViewTitle(QStringLiteral("Kint lévő filmek"));
     SetRecordCommands(false);
     Button14->SetEnabled(false);
     Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
@@ -162,7 +169,7 @@ void TForm1::Button11Click()
 void TForm1::Button10Click()
 {
     const rtl::TDateTime now = rtl::Now();
-    Label2->SetCaption(QStringLiteral("Elmaradások"));
+    ShowViewTitle(QStringLiteral("Elmaradások"));
     SetRecordCommands(false);
     Button14->SetEnabled(false);
     Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
@@ -224,20 +231,27 @@ void TForm1::Button7Click()
 
 void TForm1::Button8Click()
 {
-    // The editor's changes are listed once it has closed, however it was closed.
+    // The editor opens at the row current here; its changes are listed once it has closed,
+    // however it was closed.
+    const QString key = DBGrid1->FirstColumnText();
     if (CurrentTable == QLatin1String("filmek")) {
+        Form8->RowToShow = {Form8->IBTable1, key};
         Form8->ShowModal();
         Button1->Click();
     } else if (CurrentTable == QLatin1String("tagok")) {
+        Form11->RowToShow = {Form11->IBTable1, key};
         Form11->ShowModal();
         Button2->Click();
     } else if (CurrentTable == QLatin1String("fkategoria")) {
+        Form8->RowToShow = {Form8->IBTable2, key};
         Form8->ShowModal();
         Button5->Click();
     } else if (CurrentTable == QLatin1String("penzugy")) {
+        Form12->RowToShow = {Form12->IBTable1, key};
         Form12->ShowModal();
         Button6->Click();
     } else if (CurrentTable == QLatin1String("kolcsonzes")) {
+        Form13->RowToShow = {Form13->IBTable1, key};
         Form13->ShowModal();
         Button3->Click();
     }
@@ -368,15 +382,21 @@ void TForm1::DBGrid1TitleClick(int column)
         db::SortColumnOf(q->Fields(column)->Info(), column, descending, DataModule3->TextCollation());
     db::CheckSortable(viewStatement_, *q);
     const QString sorted = db::SortedStatement(viewStatement_, sort, db::SortColumnsOf(*q));
+    // The same columns in another order: as wide as the clerk left them.
+    const std::vector<int> widths = DBGrid1->ColumnWidths();
     q->Close();
     q->SQL()->Assign(rtl::SplitLines(sorted));
     sortedStatement_ = q->SQL()->Text();
     q->Open();
+    DBGrid1->SetColumnWidths(widths);
     DBGrid1->SetSortMarker(column, descending);
 }
 
 void TForm1::FindNextKey()
 {
+    // Nothing to look for: the row stays, and nothing is said.
+    if (Edit1->Text().isEmpty())
+        return;
     // Nothing found leaves the current row.
     TWaitCursor wait;
     ShowSearchResult(db::FindNextContaining(*DataModule3->IBQuery1, Edit1->Text()));

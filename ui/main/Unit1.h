@@ -79,6 +79,8 @@ private:
     void ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile, const QString& table,
                        const QString& keyField);
     void SetRecordCommands(bool enabled);
+    // Label2 names the view, as each view sets it; the search box's mark of a miss goes.
+    void ShowViewTitle(const QString& caption);
     // The view button that lists `table` again; null for a name that is no table of the program.
     forms::TButton* ViewButtonOf(const QString& table) const;
     // `name` itself when it is one of the program's own table or key column names; else throws.

@@ -55,6 +55,12 @@ private slots:
     void deleteRow();
     void rowGoneElsewhere_data();
     void rowGoneElsewhere();
+    void writesFindTheRowAsRead_data();
+    void writesFindTheRowAsRead();
+    void rowLockedElsewhere_data();
+    void rowLockedElsewhere();
+    void readAgainKeepsTheRowBeingEdited();
+    void readAgainKeepsANewRowAndOneGone();
     void refreshListsNewRowsAndKeepsCurrent();
     void refreshPostsOrDropsTheEdit();
     void tableWithoutPrimaryKey();
@@ -457,16 +463,224 @@ void TestIBTable::rowGoneElsewhere()
         }
         QFAIL("no error");
     } catch (const EDatabaseError& e) {
-        QCOMPARE(e.Message(), QString("A sor időközben törlődött az adatbázisból; frissítse a táblát."));
+        QVERIFY2(e.Message().contains("törölték"), qPrintable(e.Message()));
     }
     QCOMPARE(database_->rows("select * from books order by book_id"), before);
     QCOMPARE(t->State(), deleteIt ? TDataSetState::dsBrowse : TDataSetState::dsEdit);
     QCOMPARE(t->RecNo(), 1);
-    t->Cancel();
+    // Refresh drops the change that found its row gone, as the message says, and posts nothing.
     t->Refresh();
+    QCOMPARE(t->State(), TDataSetState::dsBrowse);
+    QCOMPARE(database_->rows("select * from books order by book_id"), before);
     QCOMPARE(heldRows(t),
              QStringList({"1|A Pál utcai fiúk|1906|1", "3|Légy jó mindhalálig|1920|1", "7|Új|2020|1"}));
     QCOMPARE(t->RecNo(), 0); // the current row is gone: the first row
+}
+
+void TestIBTable::writesFindTheRowAsRead_data()
+{
+    QTest::addColumn<QStringList>("elsewhere"); // another desk's committed work, after the row was read
+    QTest::addColumn<QString>("action");        // on book 2: a field set and posted, or "delete"
+    QTest::addColumn<QString>("refusal");       // what the message says: "", "gone" or "changed"
+    QTest::addColumn<QStringList>("stored");    // BOOKS afterwards
+    const QString one = "1|A Pál utcai fiúk|1906|1", three = "3|Légy jó mindhalálig|1920|1";
+    QTest::newRow("ordinary post") << QStringList{} << "TITLE=Egri csillagok (új)"
+                                   << "" << QStringList{one, "2|Egri csillagok (új)|1899|2", three};
+    QTest::newRow("another column changed elsewhere: both kept")
+        << QStringList{"update books set published = 1900 where book_id = 2"} << "TITLE=Egri csillagok (új)"
+        << "" << QStringList{one, "2|Egri csillagok (új)|1900|2", three};
+    QTest::newRow("a return made elsewhere, then a stale post of another column: the return stays")
+        << QStringList{"update books set shelf_id = 9 where book_id = 2"} << "PUBLISHED=1901"
+        << "" << QStringList{one, "2|Egri csillagok|1901|9", three};
+    QTest::newRow("the same column changed elsewhere: nothing written")
+        << QStringList{"update books set title = 'Egri' where book_id = 2"} << "TITLE=Egri csillagok (új)"
+        << "changed" << QStringList{one, "2|Egri|1899|2", three};
+    QTest::newRow("the same value typed elsewhere: posted")
+        << QStringList{"update books set title = 'Egri csillagok (új)' where book_id = 2"}
+        << "TITLE=Egri csillagok (új)"
+        << "" << QStringList{one, "2|Egri csillagok (új)|1899|2", three};
+    QTest::newRow("deleted elsewhere, post")
+        << QStringList{"delete from books where book_id = 2"} << "TITLE=Egri csillagok (új)"
+        << "gone" << QStringList{one, three};
+    QTest::newRow("key changed elsewhere, post")
+        << QStringList{"update books set book_id = 20 where book_id = 2"} << "TITLE=Egri csillagok (új)"
+        << "gone" << QStringList{one, three, "20|Egri csillagok|1899|2"};
+    QTest::newRow("key reused after delete and insert, post")
+        << QStringList{"delete from books where book_id = 2", "insert into books values (2, 'Új', 2020, 1)"}
+        << "PUBLISHED=1901"
+        << "changed" << QStringList{one, "2|Új|2020|1", three};
+    QTest::newRow("key reused after delete and insert, delete")
+        << QStringList{"delete from books where book_id = 2", "insert into books values (2, 'Új', 2020, 1)"}
+        << "delete"
+        << "changed" << QStringList{one, "2|Új|2020|1", three};
+    QTest::newRow("another column changed elsewhere, delete")
+        << QStringList{"update books set published = 1900 where book_id = 2"} << "delete"
+        << "changed" << QStringList{one, "2|Egri csillagok|1900|2", three};
+    QTest::newRow("deleted elsewhere, delete")
+        << QStringList{"delete from books where book_id = 2"} << "delete"
+        << "gone" << QStringList{one, three};
+    QTest::newRow("ordinary delete") << QStringList{} << "delete"
+                                     << "" << QStringList{one, three};
+}
+
+void TestIBTable::writesFindTheRowAsRead()
+{
+    QFETCH(QStringList, elsewhere);
+    QFETCH(QString, action);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, stored);
+    TIBTable* t = open("BOOKS");
+    t->SetRecNo(1);
+    if (!elsewhere.isEmpty())
+        database_->exec(elsewhere);
+    QString message;
+    try {
+        if (action == "delete") {
+            t->Delete();
+        } else {
+            t->Edit();
+            t->FieldByName(action.section('=', 0, 0))->SetAsString(action.section('=', 1));
+            t->Post();
+        }
+    } catch (const EDatabaseError& e) {
+        message = e.Message();
+    }
+    QCOMPARE(database_->rows("select * from books order by book_id"), stored);
+    if (refusal.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(t->State(), TDataSetState::dsBrowse);
+        return;
+    }
+    QVERIFY2(message.contains(refusal == "gone" ? "törölték" : "módosították"), qPrintable(message));
+    // The typed change is kept until a refresh drops it; the refresh shows the table as it is now,
+    // without trying the failed post again.
+    QCOMPARE(t->State(), action == "delete" ? TDataSetState::dsBrowse : TDataSetState::dsEdit);
+    t->Refresh();
+    QCOMPARE(t->State(), TDataSetState::dsBrowse);
+    QCOMPARE(database_->rows("select * from books order by book_id"), stored);
+    QCOMPARE(heldRows(t), stored);
+    if (refusal == "changed")
+        QCOMPARE(t->Fields(0)->AsString(), QString("2"));
+}
+
+void TestIBTable::rowLockedElsewhere_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("committed"); // the other desk commits while this one waits, else gives up
+    for (const char* action : {"post", "delete", "statement"}) {
+        QTest::addRow("%s, the other desk gives up", action) << action << false;
+        QTest::addRow("%s, the other desk commits meanwhile", action) << action << true;
+    }
+}
+
+void TestIBTable::rowLockedElsewhere()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, committed);
+    connection_->database.LockTimeout = committed ? 30 : 1;
+    TIBTable* t = open("BOOKS");
+    t->SetRecNo(1);
+    QStringList stored = database_->rows("select * from books order by book_id");
+    TIBQuery* q = &connection_->query;
+    const auto act = [&] {
+        if (action == "post") {
+            t->Edit();
+            t->FieldByName("TITLE")->SetAsString("Egri csillagok (új)");
+            t->Post();
+        } else if (action == "delete") {
+            t->Delete();
+        } else {
+            q->SQL()->Assign({"update books set title = 'x' where book_id = 2"});
+            q->Open();
+        }
+    };
+    {
+        // Another desk is changing the same row and has not committed yet.
+        UncommittedChange other(database_->databaseName(), "update books set published = 1 where book_id = 2",
+                                database_->password());
+        if (committed)
+            other.commitOnceAnotherWaits();
+        try {
+            act();
+            QFAIL("the write did not wait for the other desk");
+        } catch (const EIBError& e) {
+            QVERIFY(e.RowLocked());
+            QCOMPARE(e.Message(),
+                     QString("Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
+                             "került az adatbázisba. Kérem, próbálja újra egy kicsit később."));
+        }
+        QCOMPARE(t->State(), action == "post" ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
+    }
+    if (committed)
+        stored[1] = "2|Egri csillagok|1|2";
+    QCOMPARE(database_->rows("select * from books order by book_id"), stored);
+    // Tried again, the write goes through; a delete, which needs every value as it was read, is
+    // told that the row was changed.
+    if (committed && action == "delete") {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Delete());
+        QCOMPARE(database_->rows("select * from books order by book_id"), stored);
+        return;
+    }
+    if (action == "post")
+        t->Post();
+    else
+        act();
+    QCOMPARE(database_->scalar("select coalesce(max(title), '-') from books where book_id = 2"),
+             QString(action == "post"     ? "Egri csillagok (új)"
+                     : action == "delete" ? "-"
+                                          : "x"));
+}
+
+void TestIBTable::readAgainKeepsTheRowBeingEdited()
+{
+    TIBTable* t = open("BOOKS");
+    t->SetRecNo(1);
+    t->Edit();
+    t->FieldByName("TITLE")->SetAsString("Egri csillagok (új)");
+    database_->exec({"insert into books values (0, 'Nulla', 2000, 1)",
+                     "update books set published = 1900 where book_id = 2"});
+    t->ReadAgain();
+    // The new row is listed, the row being edited keeps what was typed and shows the rest as it is
+    // now; its post sets only the title.
+    QCOMPARE(t->State(), TDataSetState::dsEdit);
+    QCOMPARE(t->RecNo(), 2);
+    QCOMPARE(t->FieldByName("TITLE")->AsString(), QString("Egri csillagok (új)"));
+    QCOMPARE(t->FieldByName("PUBLISHED")->AsString(), QString("1900"));
+    QVERIFY(t->Modified());
+    t->Post();
+    QCOMPARE(database_->rows("select * from books order by book_id"),
+             QStringList({"0|Nulla|2000|1", "1|A Pál utcai fiúk|1906|1", "2|Egri csillagok (új)|1900|2",
+                          "3|Légy jó mindhalálig|1920|1"}));
+    QCOMPARE(heldRows(t), database_->rows("select * from books order by book_id"));
+}
+
+void TestIBTable::readAgainKeepsANewRowAndOneGone()
+{
+    TIBTable* t = open("BOOKS");
+    t->FetchAll();
+    t->SetRecNo(2);
+    t->Insert();
+    t->Fields(0)->SetAsString("9");
+    t->ReadAgain();
+    QCOMPARE(t->State(), TDataSetState::dsInsert);
+    QCOMPARE(t->RecNo(), 2);
+    QCOMPARE(t->Fields(0)->AsString(), QString("9"));
+    t->Post();
+    QCOMPARE(database_->scalar("select count(*) from books where book_id = 9"), QString("1"));
+
+    // A row being edited that is gone meanwhile stays where it was until its post says so.
+    t->SetRecNo(0);
+    t->Edit();
+    t->Fields(1)->SetAsString("Pál utcai fiúk");
+    database_->exec({"delete from books where book_id = 1"});
+    t->ReadAgain();
+    QCOMPARE(t->State(), TDataSetState::dsEdit);
+    QCOMPARE(t->RecNo(), 0);
+    QCOMPARE(t->Fields(1)->AsString(), QString("Pál utcai fiúk"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, t->Post());
+    t->Refresh();
+    QCOMPARE(t->State(), TDataSetState::dsBrowse);
+    QCOMPARE(heldRows(t), database_->rows("select * from books order by book_id"));
 }
 
 void TestIBTable::refreshListsNewRowsAndKeepsCurrent()
@@ -661,6 +875,13 @@ void TestIBTable::fetchesAsNeeded()
     t->Last();
     QCOMPARE(t->RecordCount(), 5000);
     QCOMPARE(t->Fields(0)->AsString(), QString("99999"));
+    // The current row deleted elsewhere: read again, the table is read only as far as its key.
+    t->SetRecNo(20);
+    const QString key = t->Fields(0)->AsString();
+    database_->exec({"delete from loans where loan_id = " + key});
+    t->Refresh();
+    QVERIFY(t->RecordCount() < 100);
+    QCOMPARE(t->RecNo(), 0);
 }
 
 void TestIBTable::endOfRunKeepsPostedDropsPending()
