@@ -174,6 +174,16 @@ void TIBCustomDataSet::readAgainAt(const QByteArray& row)
     Resume();
 }
 
+void TIBCustomDataSet::ReadAgainFromFirst()
+{
+    if (!Active())
+        return;
+    QuietControls quiet(*this);
+    closeKeepingPlace();
+    resumeRow_.clear();
+    Resume();
+}
+
 QByteArray TIBCustomDataSet::RowIdentity(int row) const
 {
     const uint8_t* msg = RowMessage(row);

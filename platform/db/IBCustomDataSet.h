@@ -103,6 +103,8 @@ protected:
     // ReadAgain, returning to the row whose identity is `row` instead, unless a row is being
     // edited (it stays current) or `row` is empty.
     void readAgainAt(const QByteArray& row);
+    // Reads the rows again, the first current (a table read from a row in the middle, made whole).
+    void ReadAgainFromFirst();
     // A plain close forgets the place kept (a changed statement, say).
     void ForgetPlace() { resumable_ = false; }
     // Closed keeping its place: InternalClose keeps what Resume brings back.
