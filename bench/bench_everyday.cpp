@@ -180,6 +180,14 @@ const std::vector<Action>& actions()
              Form13->IBTable1->FetchMore(kScreenRows);
          },
          {}},
+        {"editor_at_out",
+         "Módosítás a kint lévő első kölcsönzésén",
+         [](Desk&) { show(Form1->Button11); },
+         [](Desk&) {
+             Form13->RowToShow = {Form13->IBTable1, Form1->DBGrid1->FirstColumnText()};
+             Form13->FormShow();
+         },
+         {}},
         {"editor_post",
          "Kölcsönzések szerkesztője: mentés",
          [](Desk&) {

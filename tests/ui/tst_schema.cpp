@@ -102,6 +102,16 @@ QStringList everydayStatements()
         Form13->DBNavigator1->BtnClick(nbPost);
         Form13->DBNavigator1->BtnClick(nbRefresh);
         Form13->Close();
+
+        // "Módosítás" on a rental deep in a long history, and the rentals before it.
+        shop.exec({"insert into kolcsonzes select first 2000 100 + row_number() over (), 1, 1, 1, "
+                   "'2026-12-01 10:00:00', '2026-12-02 10:00:00', '2026-12-02 09:00:00' "
+                   "from rdb$fields a, rdb$fields b"});
+        Form1->Button3->Click();
+        Form1->Edit1->SetText("2050");
+        Form1->Button13->Click();
+        whileShown(
+            Form13, [] { Form1->Button8->Click(); }, [] { Form13->IBTable1->Prior(); });
     }
     db::SetStatementObserver({});
     return QStringList(seen.begin(), seen.end());
@@ -124,6 +134,10 @@ QString planFault(const QString& sql, const QString& plan)
         if (!QStringList{"WHERE", "LEFT", "JOIN", "ORDER", "WITH", "VALUES", "SET", "INNER"}.contains(name))
             streams << name;
     }
+    // A statement after its first rows only: sorting the rentals first reads all it might take.
+    if (sql.contains(QRegularExpression(R"(\bFIRST\b)", QRegularExpression::CaseInsensitiveOption)) &&
+        plan.contains(QRegularExpression(R"(SORT \(+KOLCSONZES\b)")))
+        return "KOLCSONZES sorted for its first rows";
     for (const QString& s : streams) {
         const QRegularExpression read("\\b" + s +
                                       R"( (NATURAL|ORDER (\w+)(?: INDEX \(([^)]*)\))?|INDEX \(([^)]*)\)))");
@@ -288,7 +302,8 @@ void TestSchema::everydayPlans()
     const QStringList& statements = statements_;
     for (const char* expected :
          {"MAX(kind)", "visszahozva IS NULL", "kdlejar <=", "ORDER BY 1 DESC",
-          "WHERE kind = ? AND visszahozva IS NULL", "FROM KOLCSONZES ORDER BY KIND", "WHERE k.kind = ?"})
+          "WHERE kind = ? AND visszahozva IS NULL", "FROM KOLCSONZES ORDER BY KIND", "WHERE k.kind = ?",
+          "WHERE KIND >= ? ORDER BY KIND", "WHERE KIND < ? ORDER BY KIND DESC"})
         QVERIFY2(statements.filter(expected, Qt::CaseInsensitive).size() > 0, expected);
 
     TestShop current;
@@ -297,8 +312,8 @@ void TestSchema::everydayPlans()
 
     TestShop old(TestShop::Demo, true, TestShop::Old);
     const QStringList oldFaults = faultyPlans(old, statements);
-    for (const char* slow :
-         {"INSERT INTO KOLCSONZES", "visszahozva IS NULL ORDER BY kdlejar", "kdlejar <=", "ORDER BY 1 DESC"})
+    for (const char* slow : {"INSERT INTO KOLCSONZES", "visszahozva IS NULL ORDER BY kdlejar",
+                             "kdlejar <=", "ORDER BY 1 DESC", "ORDER BY KIND DESC"})
         QVERIFY2(oldFaults.filter(slow, Qt::CaseInsensitive).size() == 1, qPrintable(oldFaults.join('\n')));
 
     {
