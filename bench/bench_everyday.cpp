@@ -3,11 +3,12 @@
 // rentals, through the program's own windows and data layer as the staff use them: a view from its
 // button to its first screen; "Felvesz" in each entry window from the button's handler to its
 // commit, with the list the window shows again as it closes; "Visszahozva" and "Törlés" with the
-// rentals listed again; the rentals editor's opening, posting and refresh; the rental slip; the
-// rentals sorted by their key both ways; a search whose hit is on the first screen; F3 to a near
-// row. What an action writes is undone after each iteration, outside the timing, so that every
-// iteration meets the same shop. Each action runs for half a second of its own time a repetition,
-// so that even the quickest is not one scheduler's hiccup away from another figure.
+// rentals listed again; the rentals editor's opening, "Módosítás" on a rental out (deep in the
+// history), and a post and a refresh there; the rental slip; the rentals sorted by their key both ways; a
+// search whose hit is on the first screen; F3 to a near row. What an action writes is undone after each
+// iteration, outside the timing, so that every iteration meets the same shop. Each action runs for half a
+// second of its own time a repetition, so that even the quickest is not one scheduler's hiccup away from
+// another figure.
 //
 // The table at the end gives each action at both sizes and their ratio (the claim: at most 1.3),
 // and the ratio of the CPU time, from the medians when the run has repetitions. On a machine
@@ -34,6 +35,7 @@
 #include "forms/Dialogs.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -105,6 +107,23 @@ void newestFirst()
     Form1->Button3->Click();
     Form1->DBGrid1TitleClick(0);
     Form1->DBGrid1TitleClick(0);
+}
+
+// "Módosítás" on the rental current in the main window: the rentals editor shown at it (the
+// window's own showing, without its modal loop).
+void modifyCurrentRental()
+{
+    Form13->RowToShow = {Form13->IBTable1, Form1->DBGrid1->FirstColumnText()};
+    Form13->FormShow();
+}
+
+// The rentals editor at the rental out longest, deep in the history, as "Módosítás" in "Kint lévő
+// filmek" shows it.
+void atOutRental()
+{
+    show(Form1->Button11);
+    if (Form13->IBTable1->Fields(0)->AsString() != Form1->DBGrid1->FirstColumnText())
+        modifyCurrentRental();
 }
 
 void type(const std::vector<TEdit*>& edits, const QStringList& values)
@@ -180,28 +199,28 @@ const std::vector<Action>& actions()
              Form13->IBTable1->FetchMore(kScreenRows);
          },
          {}},
-        {"editor_at_out",
-         "Módosítás a kint lévő első kölcsönzésén",
+        {"editor_modify",
+         "Módosítás egy kint lévő kölcsönzésen",
          [](Desk&) { show(Form1->Button11); },
-         [](Desk&) {
-             Form13->RowToShow = {Form13->IBTable1, Form1->DBGrid1->FirstColumnText()};
-             Form13->FormShow();
-         },
+         [](Desk&) { modifyCurrentRental(); },
          {}},
         {"editor_post",
          "Kölcsönzések szerkesztője: mentés",
          [](Desk&) {
              db::TIBTable* t = Form13->IBTable1;
-             t->First();
+             atOutRental();
              t->Edit();
-             const bool later = t->FieldByName("KDLEJAR")->AsString().startsWith("2035");
-             t->FieldByName("KDLEJAR")->SetAsString(later ? "2034.01.01 10:00:00" : "2035.01.01 10:00:00");
+             // A second later, or back: the rental keeps its place among those out.
+             const QString format = QStringLiteral("yyyy.MM.dd HH:mm:ss");
+             const QDateTime due = QDateTime::fromString(t->FieldByName("KDLEJAR")->AsString(), format);
+             t->FieldByName("KDLEJAR")->SetAsString(
+                 due.addSecs(due.time().second() % 2 ? -1 : 1).toString(format));
          },
          [](Desk&) { Form13->IBTable1->Post(); },
          {}},
         {"editor_refresh",
          "Kölcsönzések szerkesztője: frissítés",
-         {},
+         [](Desk&) { atOutRental(); },
          [](Desk&) { Form13->DBNavigator1->BtnClick(dbctrls::nbRefresh); },
          {}},
         {"slip", "Kölcsönzési bizonylat", {}, [](Desk& d) { ReadRentalSlip(d.newest()); }, {}},

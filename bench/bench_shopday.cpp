@@ -1,8 +1,8 @@
 // A shop's day compressed into minutes, on a private loopback server: three desks, each a process
 // running the whole program (offscreen) and driving its windows as the staff would. Rentals go
 // through "Új felvétele" and the new-rental window, returns through the search and "Visszahozva",
-// edits and deletes through the rentals editor's grid and navigator, and views and searches through
-// the main window. In the middle the server is restarted; later one desk is killed (SIGKILL) and
+// edits and deletes through the search, "Módosítás" and the rentals editor's navigator, and views
+// and searches through the main window. In the middle the server is restarted; later one desk is killed (SIGKILL) and
 // started again. Meanwhile the transaction markers and back versions are sampled.
 //
 // Each desk writes to a journal, before an action, what it is about to do and, once the action
@@ -336,10 +336,17 @@ bool Desk::editOrDelete(int step, bool remove)
     write(remove ? QStringLiteral("I %1 X %2").arg(step).arg(kind)
                  : QStringLiteral("I %1 E %2 %3").arg(step).arg(kind).arg(due));
     bool ok = false;
-    Form13->Show();
-    // The editor lists the table as it read it: rentals of the day appear after "refresh".
-    Form13->DBNavigator1->BtnClick(nbRefresh);
-    if (errors_.isEmpty() && pick(Form13->DBGrid1, QString::number(kind))) {
+    // The rental found in the rentals view, and "Módosítás": the editor shows the rentals as they
+    // are now, at that one (shown here without the modal loop).
+    newestFirst();
+    Form1->Edit1->SetText(QString::number(kind));
+    Form1->Button13->Click();
+    if (errors_.isEmpty() && Form1->DBGrid1->FirstColumnText() == QString::number(kind)) {
+        Form13->RowToShow = {Form13->IBTable1, QString::number(kind)};
+        Form13->Show();
+    }
+    if (errors_.isEmpty() && Form13->isVisible() && Form13->IBTable1->Active() &&
+        Form13->IBTable1->Fields(0)->AsString() == QString::number(kind)) {
         db::TIBTable* t = Form13->IBTable1;
         if (remove) {
             MessageDlgSetNextAnswer(mrOk);
