@@ -15,14 +15,14 @@ TIBQuery::TIBQuery(QString name) : TIBCustomDataSet(std::move(name))
     };
 }
 
-void TIBQuery::SortBy(int column, bool descending)
+void TIBQuery::SortBy(int column, bool descending, const QString& textCollation)
 {
     CheckActive();
     if (column < 0 || column >= FieldCount())
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
     const QString statement = sql_.Text();
     CheckSortable(statement, *this);
-    QString sorted = SortedStatement(statement, SortColumnOf(Fields(column)->Info(), column, descending),
+    QString sorted = SortedStatement(statement, SortColumnOf(Fields(column)->Info(), column, descending, textCollation),
                                      SortColumnsOf(*this));
     QuietControls quiet(*this);
     Close();

@@ -23,10 +23,10 @@ public:
     TParams* Params();
     TParam* ParamByName(const QString& name) { return Params()->ParamByName(name); }
 
-    // Lists the open result again sorted by `column` (from 0). The controls see the rows read again
-    // once, not a close and an open. A statement that cannot be sorted so raises EDatabaseError and
-    // leaves the rows as they were.
-    void SortBy(int column, bool descending);
+    // Lists the open result again sorted by `column` (from 0), a text column by `textCollation`
+    // when given. The controls see the rows read again once, not a close and an open. A statement
+    // that cannot be sorted so raises EDatabaseError and leaves the rows as they were.
+    void SortBy(int column, bool descending, const QString& textCollation = {});
     int SortColumn() const override { return sortColumn_; }
     bool SortDescending() const override { return sortDescending_; }
 

@@ -219,22 +219,19 @@ void TForm1::Button13Click()
     db::QuietControls quiet(*q);
     db::KeepRowIfGivenUp keep(*q);
     q->First();
-    q->FetchAll();
     if (q->IsEmpty())
         return;
     // The rows are compared as they are held: the search text is turned once into what each
-    // field would have to hold for its text to be the search text.
+    // field would have to hold for its text to be the search text. They are compared as they are
+    // fetched, so a match near the top is found without reading the rest.
     const auto searchText = q->PrepareTextMatch(text);
-    const int n = q->RecordCount();
     const int fields = q->FieldCount();
-    for (int i = 0; i < n; ++i) {
+    matched = db::MoveToFirstMatch(*q, [&] {
         for (int f = 0; f < fields; ++f)
             if (searchText->Matches(q->Fields(f)))
-                matched = true;
-        if (matched)
-            break;
-        q->Next();
-    }
+                return true;
+        return false;
+    });
     // Nothing found leaves the last row current.
     ShowSearchResult(matched);
 }
@@ -288,8 +285,9 @@ void TForm1::DBGrid1TitleClick(int column)
     db::TIBQuery* q = DataModule3->IBQuery1;
     if (!q->Active() || column < 0 || column >= q->FieldCount())
         return;
-    // The list's order is the query's; the grid's arrow shows it.
-    q->SortBy(column, column == q->SortColumn() && !q->SortDescending());
+    // The list's order is the query's; the grid's arrow shows it. Texts sort in Hungarian order
+    // where the database has it.
+    q->SortBy(column, column == q->SortColumn() && !q->SortDescending(), DataModule3->TextCollation());
 }
 
 void TForm1::FindNextKey()
