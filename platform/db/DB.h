@@ -212,6 +212,11 @@ public:
     virtual bool CanResume() const { return false; }
     virtual void Resume() {}
 
+    // The column (from 0) the data set was asked to list its rows by, and the direction; -1 while
+    // the rows come in the statement's own order. It outlives a close and an open.
+    virtual int SortColumn() const { return -1; }
+    virtual bool SortDescending() const { return false; }
+
 protected:
     // Implementations: open the cursor and describe the fields (InternalOpen), fetch one row into
     // the buffer (returns false at the end), drop everything (InternalClose).

@@ -1,5 +1,7 @@
 #include "IBQuery.h"
 
+#include "SortedStatement.h"
+
 namespace db {
 
 TIBQuery::TIBQuery(QString name) : TIBCustomDataSet(std::move(name))
@@ -8,7 +10,26 @@ TIBQuery::TIBQuery(QString name) : TIBCustomDataSet(std::move(name))
         Close();
         ForgetPlace();
         paramsStale_ = true;
+        sortColumn_ = -1;
+        sortedText_.clear();
     };
+}
+
+void TIBQuery::SortBy(int column, bool descending, const QString& textCollation)
+{
+    CheckActive();
+    if (column < 0 || column >= FieldCount())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
+    const QString statement = sql_.Text();
+    CheckSortable(statement, *this);
+    QString sorted = SortedStatement(statement, SortColumnOf(Fields(column)->Info(), column, descending, textCollation),
+                                     SortColumnsOf(*this));
+    QuietControls quiet(*this);
+    Close();
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    sortedText_ = std::move(sorted);
+    Open();
 }
 
 TParams* TIBQuery::Params()

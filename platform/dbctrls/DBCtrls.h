@@ -1,6 +1,7 @@
 #pragma once
 // Everything a window's unit needs of the data-aware controls: the grid, the navigator, the
-// data-aware label, and their rows of the window's layout table (as forms/Layout.h makes the rest).
+// data-aware label, and the call that makes one on its parent, bound to a data source, in one line
+// (as forms/Layout.h makes the other controls).
 //
 //   DBGrid1 = NewDataControl<TDBGrid>(c, DataSource1, {16, 72, 649, 217}, 0);
 

@@ -340,8 +340,9 @@ QString TDBGrid::FirstColumnText() const
 void TDBGrid::ActiveChanged()
 {
     shownRow_ = -1;
-    openedOrClosed();
+    chooseSelectionMode();
     model_->reset();
+    showSortMarker();
     fitColumns();
     showCurrentRow();
     resumeWhileShown();
@@ -365,6 +366,7 @@ void TDBGrid::DataSetChanged()
 {
     shownRow_ = -1;
     model_->reset();
+    showSortMarker();
     showCurrentRow();
 }
 
@@ -871,25 +873,25 @@ void TDBGrid::SetColumnWidths(const std::vector<int>& widths)
         setColumnWidth(c, widths[size_t(c)]);
 }
 
-void TDBGrid::SetSortMarker(int column, bool descending)
+int TDBGrid::SortMarkerColumn() const
 {
-    sortColumn_ = column;
-    sortDescending_ = descending;
-    showSortMarker();
+    const db::TDataSet* ds = DataSet();
+    return ds && ds->Active() && ds->SortColumn() < model_->columnCount() ? ds->SortColumn() : -1;
 }
+
+bool TDBGrid::SortMarkerDescending() const { return SortMarkerColumn() >= 0 && DataSet()->SortDescending(); }
 
 void TDBGrid::showSortMarker()
 {
     QHeaderView* titles = horizontalHeader();
-    titles->setSortIndicatorShown(sortColumn_ >= 0);
+    const int column = SortMarkerColumn();
+    titles->setSortIndicatorShown(column >= 0);
     // Qt's "ascending" draws the arrow pointing down; the desktop's custom is up for ascending.
-    titles->setSortIndicator(sortColumn_, sortDescending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    titles->setSortIndicator(column, SortMarkerDescending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void TDBGrid::openedOrClosed()
+void TDBGrid::chooseSelectionMode()
 {
-    sortColumn_ = -1;
-    showSortMarker();
     // Only a grid that cannot write selects several rows: in one that can, the row being left is
     // posted, and a refused post keeps the current cell where it was.
     setSelectionMode(writable() ? SingleSelection : ExtendedSelection);

@@ -121,11 +121,10 @@ public:
     // columns (the same list read again, sorted, say).
     std::vector<int> ColumnWidths() const;
     void SetColumnWidths(const std::vector<int>& widths);
-    // The column title that shows the rows' order, and its direction; it goes whenever the data
-    // set opens or closes.
-    void SetSortMarker(int column, bool descending);
-    int SortMarkerColumn() const { return sortColumn_; }
-    bool SortMarkerDescending() const { return sortDescending_; }
+    // The column title that shows the rows' order, and its direction: the order the open data set
+    // lists its rows by (-1 for its statement's own).
+    int SortMarkerColumn() const;
+    bool SortMarkerDescending() const;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -184,7 +183,7 @@ private:
     void goToLastLater();
     // Titles, several rows, copying.
     void setUpTitles();
-    void openedOrClosed();
+    void chooseSelectionMode();
     void showSortMarker();
     bool copyByKey(QKeyEvent* event);
     // The current row is always shown selected: the commands act on it.
@@ -204,8 +203,6 @@ private:
     int heldMaximum_ = 0;    // the scroll bar's end over the rows held
     bool scrolling_ = false; // the grid sets the scroll bar itself
     std::function<void(int)> onTitleClick_;
-    int sortColumn_ = -1;
-    bool sortDescending_ = false;
 };
 
 } // namespace dbctrls

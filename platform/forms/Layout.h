@@ -1,6 +1,6 @@
 #pragma once
-// Controls made from the rows of a window's layout table: each call creates one control on its
-// parent, places it, and gives it what its row says, so a window's constructor reads as its table.
+// Controls made one a line: each call creates one control on its parent, places it, and gives it
+// its caption, tab order and handler, so a window's constructor reads as a list of its controls.
 //
 //   Label1 = NewLabel(c, "Új kölcsönzés felvétele", {16, 8, 170, 20}, 16);
 //   Edit1 = NewControl<TEdit>(c, {208, 64, 233, 21}, 0);
@@ -17,7 +17,7 @@
 
 namespace forms {
 
-// A control's place in pixels of its parent, in the order of the layout tables' columns.
+// A control's place in pixels of its parent: left, top, width, height.
 struct TBounds {
     int left;
     int top;

@@ -67,15 +67,15 @@ void write(Writer writer, const QString& path, const std::function<void(TPrintPr
     switch (writer) {
     case Writer::Csv:
         SaveFileDialogSetNextAnswer(path);
-        Form1->ListamentseCSVbe1->Click();
+        Form1->SaveListAsCsv->Click();
         break;
     case Writer::ListPdf:
     case Writer::PrintedToFile:
-        WithPreview([] { Form1->Listanyomtatsa1->Click(); }, inThePreview);
+        WithPreview([] { Form1->PrintList->Click(); }, inThePreview);
         break;
     case Writer::SlipPdf:
         Form1->Button3->Click();
-        WithPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); }, inThePreview);
+        WithPreview([] { Form1->PrintRentalSlip->Click(); }, inThePreview);
         break;
     }
 }
@@ -257,7 +257,7 @@ void TestFiles::saveDialogStartsInDocuments()
             shown = dialog->directory().absolutePath();
             dialog->reject();
         });
-        Form1->ListamentseCSVbe1->Click();
+        Form1->SaveListAsCsv->Click();
         return shown;
     };
     // Without a documents folder, the home folder; never the shop's folder the program works in.
@@ -326,7 +326,7 @@ void TestFiles::printoutGivenUp()
     shop_->writeFile("lista.pdf", "régi");
     if (when == "rows") {
         GiveUpNextLongWorkAfter(500);
-        Form1->Listanyomtatsa1->Click();
+        Form1->PrintList->Click();
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(!shared()->AllFetched());
     } else {

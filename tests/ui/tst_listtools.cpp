@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QProcess>
+#include <QSignalSpy>
 
 using namespace forms;
 using namespace dbctrls;
@@ -93,6 +94,7 @@ private slots:
     void menuPerView_data();
     void menuPerView();
     void sortByTitle();
+    void sortIsOneChange();
     void commandsActOnSortedRows();
     void sortEveryView();
     void sortKeepsTheRows_data();
@@ -146,15 +148,15 @@ void TestListTools::menuKeepsItsItems()
     QCOMPARE(Form1->About1->Items(0), Form1->Hasznlat1);
     QCOMPARE(Form1->About1->Items(1), Form1->Nvjegy1);
     // The new items stand above "Kilépés", which stays last.
-    const QList<TMenuItem*> file = {Form1->Listanyomtatsa1, Form1->ListamentseCSVbe1,
-                                    Form1->Klcsnzsibizonylatnyomtatsa1, Form1->N1, Form1->Kilps1};
+    const QList<TMenuItem*> file = {Form1->PrintList, Form1->SaveListAsCsv, Form1->PrintRentalSlip,
+                                    Form1->ListToolsSeparator, Form1->Kilps1};
     QCOMPARE(Form1->File1->Count(), file.size());
     for (int i = 0; i < file.size(); ++i)
         QCOMPARE(Form1->File1->Items(i), file[i]);
-    QCOMPARE(Form1->Listanyomtatsa1->Caption(), QString("Lista nyomtatása…"));
-    QCOMPARE(Form1->ListamentseCSVbe1->Caption(), QString("Lista mentése CSV-be…"));
-    QCOMPARE(Form1->Klcsnzsibizonylatnyomtatsa1->Caption(), QString("Kölcsönzési bizonylat nyomtatása…"));
-    QVERIFY(Form1->N1->Action()->isSeparator());
+    QCOMPARE(Form1->PrintList->Caption(), QString("Lista nyomtatása…"));
+    QCOMPARE(Form1->SaveListAsCsv->Caption(), QString("Lista mentése CSV-be…"));
+    QCOMPARE(Form1->PrintRentalSlip->Caption(), QString("Kölcsönzési bizonylat nyomtatása…"));
+    QVERIFY(Form1->ListToolsSeparator->Action()->isSeparator());
     QCOMPARE(Form1->Kilps1->Caption(), QString("Kilépés"));
     for (TMenuItem* item : file)
         QVERIFY(item->Action()->shortcut().isEmpty());
@@ -177,16 +179,16 @@ void TestListTools::menuPerView()
 {
     QFETCH(QString, view);
     QFETCH(bool, slip);
-    QVERIFY(!Form1->Klcsnzsibizonylatnyomtatsa1->Enabled()); // the films view at start-up
+    QVERIFY(!Form1->PrintRentalSlip->Enabled()); // the films view at start-up
     Form1->Button3->Click();
     const QHash<QString, TButton*> buttons = {{"Button1", Form1->Button1},  {"Button2", Form1->Button2},
                                               {"Button5", Form1->Button5},  {"Button6", Form1->Button6},
                                               {"Button3", Form1->Button3},  {"Button11", Form1->Button11},
                                               {"Button10", Form1->Button10}};
     QTest::mouseClick(buttons.value(view), Qt::LeftButton);
-    QCOMPARE(Form1->Klcsnzsibizonylatnyomtatsa1->Enabled(), slip);
-    QVERIFY(Form1->Listanyomtatsa1->Enabled());
-    QVERIFY(Form1->ListamentseCSVbe1->Enabled());
+    QCOMPARE(Form1->PrintRentalSlip->Enabled(), slip);
+    QVERIFY(Form1->PrintList->Enabled());
+    QVERIFY(Form1->SaveListAsCsv->Enabled());
     QVERIFY(Form1->Kilps1->Enabled());
     QVERIFY(errors().isEmpty());
 }
@@ -228,6 +230,39 @@ void TestListTools::sortByTitle()
     clickTitle(grid, 0);
     QCOMPARE(keysShown(), (QStringList{"3", "2", "1"}));
     QVERIFY(errors().isEmpty());
+}
+
+// A sort is one reading again for the grid, not a close and an open; the order is the query's, so
+// it outlasts a close and an open of the same statement (a lost connection's, say), and goes with
+// the statement.
+void TestListTools::sortIsOneChange()
+{
+    Form1->Button3->Click();
+    TDBGrid* grid = Form1->DBGrid1;
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(grid->model(), &QAbstractItemModel::layoutChanged);
+    clickTitle(grid, 5);
+    clickTitle(grid, 5);
+    QCOMPARE(keysShown(), (QStringList{"3", "2", "1"}));
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(layouts.count(), 0);
+    shared()->Close();
+    QCOMPARE(grid->SortMarkerColumn(), -1); // nothing listed, no arrow
+    shared()->Open();
+    QCOMPARE(keysShown(), (QStringList{"3", "2", "1"}));
+    QCOMPARE(grid->SortMarkerColumn(), 5);
+    QVERIFY(grid->SortMarkerDescending());
+    QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 5);
+    // A refused sort leaves the order and the arrow as they were.
+    shop_->writeFile("sql-select/filmek.sql", "SELECT FIRST 3 find, fcim || '' FROM filmek ORDER BY find DESC");
+    Form1->Button1->Click();
+    QCOMPARE(grid->SortMarkerColumn(), -1);
+    resets.clear();
+    clickTitle(grid, 0);
+    QCOMPARE(errors().size(), 1);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(keysShown(), (QStringList{"4", "3", "2"}));
+    QCOMPARE(grid->SortMarkerColumn(), -1);
 }
 
 void TestListTools::commandsActOnSortedRows()
@@ -519,7 +554,7 @@ void TestListTools::saveCsv()
     Form1->Button1->Click();
     const QString path = shop_->path("lista.csv");
     SaveFileDialogSetNextAnswer(path);
-    Form1->ListamentseCSVbe1->Click();
+    Form1->SaveListAsCsv->Click();
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -539,7 +574,7 @@ void TestListTools::saveCsv()
     // Cancelled in the file dialog, nothing is written.
     QFile::remove(path);
     SaveFileDialogSetNextAnswer(QString());
-    Form1->ListamentseCSVbe1->Click();
+    Form1->SaveListAsCsv->Click();
     QVERIFY(!QFile::exists(path));
     QVERIFY(errors().isEmpty());
 }
@@ -553,7 +588,7 @@ void TestListTools::saveCsvGivenUpWritesNothing()
     for (const QString& name : {path, shop_->path("uj.csv")}) {
         GiveUpNextLongWorkAfter(500);
         SaveFileDialogSetNextAnswer(name);
-        Form1->ListamentseCSVbe1->Click();
+        Form1->SaveListAsCsv->Click();
         QVERIFY(errors().isEmpty());
         QCOMPARE(shared()->RecNo(), 0);
     }
@@ -565,7 +600,7 @@ void TestListTools::saveCsvGivenUpWritesNothing()
     old.close();
     // Asked again, every row is written.
     SaveFileDialogSetNextAnswer(path);
-    Form1->ListamentseCSVbe1->Click();
+    Form1->SaveListAsCsv->Click();
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(readCsv(QString::fromUtf8(old.readAll().mid(3))).size(), 3001);
 }
@@ -576,7 +611,7 @@ void TestListTools::printList()
     clickTitle(Form1->DBGrid1, 0);
     clickTitle(Form1->DBGrid1, 0);
     const QString path = shop_->path("lista.pdf");
-    WithPreview([] { Form1->Listanyomtatsa1->Click(); },
+    WithPreview([] { Form1->PrintList->Click(); },
                 [&](TPrintPreview* preview) {
                     QCOMPARE(preview->Preview()->PageCount(), 1);
                     QVERIFY(preview->windowTitle().contains("Kölcsönzések"));
@@ -622,7 +657,7 @@ void TestListTools::rentalSlip()
     Form1->Button3->Click();
     Form1->DBGrid1->setCurrentIndex(Form1->DBGrid1->model()->index(1, 0)); // rental 2
     const QString path = shop_->path("bizonylat.pdf");
-    WithPreview([] { Form1->Klcsnzsibizonylatnyomtatsa1->Click(); },
+    WithPreview([] { Form1->PrintRentalSlip->Click(); },
                 [&](TPrintPreview* preview) {
                     QCOMPARE(preview->Preview()->PageCount(), 1);
                     preview->SavePdfAs(path);
@@ -644,7 +679,7 @@ void TestListTools::rentalSlipWithoutRows()
 {
     shop_->exec({"delete from kolcsonzes"});
     Form1->Button3->Click();
-    Form1->Klcsnzsibizonylatnyomtatsa1->Click();
+    Form1->PrintRentalSlip->Click();
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(errors().isEmpty());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The table editor windows: tables of the data module's connection and transaction in editable
 // grids with navigators. TTableEditor is the window of one table (its title, the grid and the
-// navigator under it), placed as its layout table says; the customers, price categories and
-// rentals editors are instances of it.
+// navigator under it), its size, place and table given by a TableEditorLayout; the customers,
+// price categories and rentals editors are instances of it.
 
 #include "db/DB.h"
 #include "db/IBTable.h"

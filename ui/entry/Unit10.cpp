@@ -34,4 +34,4 @@ void TForm10::Button1Click()
     Close();
 }
 
-void TForm10::FormClose() { Form1->Button6->Click(); }
+void TForm10::FormClose() { Form1->ShowViewAfterEntry(this); }

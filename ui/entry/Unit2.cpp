@@ -64,5 +64,5 @@ void TForm2::FormClose()
     refusedCategory_.clear();
     DBText2->SetDataField({});
     DBText1->SetDataField({});
-    Form1->Button1->Click();
+    Form1->ShowViewAfterEntry(this);
 }

@@ -42,4 +42,4 @@ void TForm4::Button1Click()
     Close();
 }
 
-void TForm4::FormClose() { Form1->Button2->Click(); }
+void TForm4::FormClose() { Form1->ShowViewAfterEntry(this); }

@@ -30,4 +30,4 @@ void TForm5::Button1Click()
     Close();
 }
 
-void TForm5::FormClose() { Form1->Button5->Click(); }
+void TForm5::FormClose() { Form1->ShowViewAfterEntry(this); }

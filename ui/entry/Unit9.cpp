@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
+#include "Views.h"
 #include "dbctrls/DBCtrls.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
@@ -13,9 +14,10 @@ TForm9* Form9 = nullptr;
 
 namespace {
 
-const QString kCustomersFile = QStringLiteral("sql-select\\tagok.sql");
-const QString kFilmsFile = QStringLiteral("sql-select\\filmek.sql");
-const QString kPricesFile = QStringLiteral("sql-select\\penzugy.sql");
+// The lists are those of the main window's customers, films and price categories views.
+QString customersFile() { return views::QueryFileOf(QStringLiteral("tagok")); }
+QString filmsFile() { return views::QueryFileOf(QStringLiteral("filmek")); }
+QString pricesFile() { return views::QueryFileOf(QStringLiteral("penzugy")); }
 
 // Reads a list again and makes the row current that was current before, found by its first
 // column, where it still exists. A list that a lost connection closed comes back at its row first.
@@ -84,9 +86,9 @@ void TForm9::FormCreate()
     IBQuery1->Close();
     IBQuery2->Close();
     IBQuery3->Close();
-    IBQuery1->SQL()->LoadFromFile(kCustomersFile);
-    IBQuery2->SQL()->LoadFromFile(kFilmsFile);
-    IBQuery3->SQL()->LoadFromFile(kPricesFile);
+    IBQuery1->SQL()->LoadFromFile(customersFile());
+    IBQuery2->SQL()->LoadFromFile(filmsFile());
+    IBQuery3->SQL()->LoadFromFile(pricesFile());
     IBQuery1->Open();
     IBQuery2->Open();
     IBQuery3->Open();
@@ -105,9 +107,9 @@ void TForm9::TakeRentalStart()
 void TForm9::FormShow()
 {
     TakeRentalStart();
-    reopenKeepingRow(IBQuery1, kCustomersFile);
-    reopenKeepingRow(IBQuery2, kFilmsFile);
-    reopenKeepingRow(IBQuery3, kPricesFile);
+    reopenKeepingRow(IBQuery1, customersFile());
+    reopenKeepingRow(IBQuery2, filmsFile());
+    reopenKeepingRow(IBQuery3, pricesFile());
 }
 
 void TForm9::Button1Click()
@@ -151,4 +153,4 @@ QStringList TForm9::RentalInsertSql()
             QStringLiteral(":tind, :find, :pind, :kdatum, :kdlejar, :visszahozva)")};
 }
 
-void TForm9::FormClose() { Form1->Button3->Click(); }
+void TForm9::FormClose() { Form1->ShowViewAfterEntry(this); }

@@ -1,21 +1,12 @@
 #include "Unit1.h"
 
 #include "RentalSlip.h"
-#include "Unit10.h"
-#include "Unit11.h"
-#include "Unit12.h"
-#include "Unit13.h"
-#include "Unit2.h"
 #include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
-#include "Unit8.h"
-#include "Unit9.h"
+#include "Views.h"
 #include "db/DataSetText.h"
 #include "db/FindNext.h"
-#include "db/SortedStatement.h"
 #include "dbctrls/DBCtrls.h"
 #include "dbctrls/ListPrintout.h"
 #include "forms/Dialogs.h"
@@ -56,7 +47,7 @@ TForm1::TForm1()
     Panel2 = NewControl<TPanel>(Client(), {8, 8, 681, 537}, 1);
     Panel3 = NewControl<TPanel>(Client(), {696, 8, 97, 537}, 2);
 
-    // One control a line, as in the layout table.
+    // One control a line: parent, caption, place (left, top, width, height), tab order, handler.
     // clang-format off
     Label1 = NewLabel(Panel2, QStringLiteral("Nyilvántartás"), {8, 8, 97, 20}, 16);
     Button7 = NewButton(Panel2, QStringLiteral("Új felvétele"), {176, 8, 105, 25}, 1, [this] { Button7Click(); });
@@ -67,124 +58,88 @@ TForm1::TForm1()
     Edit1 = NewControl<TEdit>(Panel2, {152, 56, 401, 21}, 6);
     Button13 = NewButton(Panel2, QStringLiteral("Keresés"), {560, 56, 105, 25}, 4, [this] { Button13Click(); });
     DBGrid1 = NewDataControl<TDBGrid>(Panel2, DataModule3->DataSource1, {8, 88, 665, 441}, 0);
-
-    Button1 = NewButton(Panel3, QStringLiteral("Filmek"), {8, 8, 81, 25}, 0, [this] { Button1Click(); });
-    Button2 = NewButton(Panel3, QStringLiteral("Ügyfelek"), {8, 40, 81, 25}, 1, [this] { Button2Click(); });
-    Button5 = NewButton(Panel3, QStringLiteral("Film kategóriák"), {8, 72, 81, 25}, 5, [this] { Button5Click(); });
-    Button6 = NewButton(Panel3, QStringLiteral("Ár kategóriák"), {8, 104, 81, 25}, 4, [this] { Button6Click(); });
-    Button3 = NewButton(Panel3, QStringLiteral("Kölcsönzések"), {8, 168, 81, 25}, 2, [this] { Button3Click(); });
-    Button11 = NewButton(Panel3, QStringLiteral("Kint lévő filmek"), {8, 200, 81, 25}, 6, [this] { Button11Click(); });
-    Button10 = NewButton(Panel3, QStringLiteral("Elmaradások"), {8, 232, 81, 25}, 7, [this] { Button10Click(); });
-    Button4 = NewButton(Panel3, QStringLiteral("Kilép"), {8, 504, 81, 25}, 3, [this] { Button4Click(); });
     // clang-format on
+
+    // The view buttons, top to bottom, each from its view's row; then the exit button.
+    for (const views::View& view : views::All())
+        this->*view.button = NewButton(Panel3, view.caption.toString(), view.place, view.tabOrder,
+                                       [this, click = view.click] { (this->*click)(); });
+    Button4 = NewButton(Panel3, QStringLiteral("Kilép"), {8, 504, 81, 25}, 3, [this] { Button4Click(); });
 
     AddDeskCommands();
 }
 
 void TForm1::FormCreate()
 {
+    // The window opens on the first view, as its button would show it, but for the steps of
+    // connecting first.
+    const views::View& first = views::All().front();
     Form1->SetPosition(100, 80);
-    CurrentTable = QStringLiteral("filmek");
-    CurrentKeyField = QStringLiteral("find");
-    Label2->SetCaption(QStringLiteral("Filmek"));
+    CurrentTable = first.table.toString();
+    CurrentKeyField = first.key.toString();
+    Label2->SetCaption(first.caption.toString());
     DataModule3->IBDatabase1->Open();
-    DataModule3->IBQuery1->SQL()->LoadFromFile(QStringLiteral("sql-select\\filmek.sql"));
+    DataModule3->IBQuery1->SQL()->LoadFromFile(first.queryFile.toString());
     DataModule3->IBQuery1->Open();
     Button14->SetEnabled(false);
 }
 
 // ---- Views
 
-void TForm1::ShowViewTitle(const QString& caption)
+void TForm1::ShowView(const forms::TButton* button)
 {
-    Label2->SetCaption(caption);
+    const views::View& view = views::ShownBy(button, *this);
+    // A statement made now compares with the moment the view was asked for.
+    const QStringList statement = view.statement ? view.statement() : QStringList();
+    Label2->SetCaption(view.caption.toString());
     // A search's miss was about the list it searched.
     Edit1->ClearMark();
-}
-
-void TForm1::SetRecordCommands(bool enabled)
-{
-    Button7->SetEnabled(enabled);
-    Button8->SetEnabled(enabled);
-    Button9->SetEnabled(enabled);
-}
-
-void TForm1::ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile,
-                           const QString& table, const QString& keyField)
-{
-    ShowViewTitle(caption);
-    Button14->SetEnabled(returnedEnabled);
-    Klcsnzsibizonylatnyomtatsa1->SetEnabled(table == QLatin1String("kolcsonzes"));
-    SetRecordCommands(true);
-    DataModule3->IBQuery1->Close();
-    DataModule3->IBQuery1->SQL()->LoadFromFile(queryFile);
-    CurrentTable = table;
-    CurrentKeyField = keyField;
-    DataModule3->IBQuery1->Open();
-}
-
-void TForm1::Button1Click()
-{
-    ShowTableView(QStringLiteral("Filmek"), false, QStringLiteral("sql-select\\filmek.sql"),
-                  QStringLiteral("filmek"), QStringLiteral("find"));
-}
-
-void TForm1::Button2Click()
-{
-    ShowTableView(QStringLiteral("Ügyfelek"), false, QStringLiteral("sql-select\\tagok.sql"),
-                  QStringLiteral("tagok"), QStringLiteral("tind"));
-}
-
-void TForm1::Button5Click()
-{
-    ShowTableView(QStringLiteral("Film kategóriák"), false, QStringLiteral("sql-select\\fkategoria.sql"),
-                  QStringLiteral("fkategoria"), QStringLiteral("fkatind"));
-}
-
-void TForm1::Button6Click()
-{
-    ShowTableView(QStringLiteral("Ár kategóriák"), false, QStringLiteral("sql-select\\penzugy.sql"),
-                  QStringLiteral("penzugy"), QStringLiteral("pind"));
-}
-
-void TForm1::Button3Click()
-{
-    ShowTableView(QStringLiteral("Kölcsönzések"), true, QStringLiteral("sql-select\\kolcsonzes.sql"),
-                  QStringLiteral("kolcsonzes"), QStringLiteral("kind"));
-}
-
-void TForm1::Button11Click()
-{
-    ShowViewTitle(QStringLiteral("Kint lévő filmek"));
-    SetRecordCommands(false);
-    Button14->SetEnabled(false);
-    Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
-    CurrentTable = QStringLiteral("kolcsonzes");
-    DataModule3->IBQuery1->Close();
-    DataModule3->IBQuery1->SQL()->Clear();
-    DataModule3->IBQuery1->SQL()->LoadFromFile(QStringLiteral("sql-select/kintlevof.sql"));
-    DataModule3->IBQuery1->Open();
-}
-
-void TForm1::Button10Click()
-{
-    const rtl::TDateTime now = rtl::Now();
-    ShowViewTitle(QStringLiteral("Elmaradások"));
-    SetRecordCommands(false);
-    Button14->SetEnabled(false);
-    Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
-    CurrentTable = QStringLiteral("kolcsonzes");
+    for (TButton* command : {Button7, Button8, Button9})
+        command->SetEnabled(!view.IsReport());
+    Button14->SetEnabled(view.returned);
+    PrintRentalSlip->SetEnabled(view.slip);
+    // A report names its table at once; a table view takes its table and key once its statement
+    // is in hand, so that a file that cannot be read leaves the state of the view before.
+    if (view.IsReport())
+        CurrentTable = view.table.toString();
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->Close();
     q->SQL()->Clear();
-    q->SQL()->Add(QStringLiteral("SELECT kind,TVEZNEV,TKERNEV,FCIM,kdatum,AROSSZEG,ARLEJAR"));
-    q->SQL()->Add(QStringLiteral("FROM KOLCSONZES,FILMEK,TAGOK,penzugy"));
-    q->SQL()->Add(QStringLiteral("WHERE KOLCSONZES.FIND=FILMEK.FIND AND KOLCSONZES.TIND=TAGOK.TIND"));
-    q->SQL()->Add(QStringLiteral("And KOLCSONZES.PIND=PENZUGY.PIND and visszahozva is null"));
-    // The moment is the program's own text, the statement's only value.
-    q->SQL()->Add(QStringLiteral("and kdlejar <= \"") + rtl::DateTimeToStr(now) + QStringLiteral("\""));
-    q->SQL()->Add(QStringLiteral("order by kind;"));
+    if (view.statement)
+        q->SQL()->Assign(statement);
+    else
+        q->SQL()->LoadFromFile(view.queryFile.toString());
+    if (!view.IsReport()) {
+        CurrentTable = view.table.toString();
+        CurrentKeyField = view.key.toString();
+    }
     q->Open();
+}
+
+void TForm1::Button1Click() { ShowView(Button1); }
+
+void TForm1::Button2Click() { ShowView(Button2); }
+
+void TForm1::Button5Click() { ShowView(Button5); }
+
+void TForm1::Button6Click() { ShowView(Button6); }
+
+void TForm1::Button3Click() { ShowView(Button3); }
+
+void TForm1::Button11Click() { ShowView(Button11); }
+
+void TForm1::Button10Click() { ShowView(Button10); }
+
+void TForm1::ShowViewAfterEntry(const forms::TForm* entryWindow)
+{
+    if (const views::View* view = views::EnteredIn(entryWindow))
+        (this->*view->button)->Click();
+}
+
+void TForm1::ShowCurrentTableAgain()
+{
+    if (const views::View* view = views::OfTable(CurrentTable))
+        (this->*view->button)->Click();
 }
 
 // ---- Record commands
@@ -192,69 +147,28 @@ void TForm1::Button10Click()
 // Names that go into a statement's text come from the program's own tables and keys only.
 QString TForm1::CheckOwnTableOrColumnName(const QString& name)
 {
-    static const QStringList names = {"filmek", "tagok", "fkategoria", "penzugy", "kolcsonzes",
-                                      "find",   "tind",  "fkatind",    "pind",    "kind"};
-    if (!names.contains(name))
-        throw rtl::Exception(QStringLiteral("Ismeretlen tábla vagy mező: %1").arg(name));
-    return name;
-}
-
-forms::TButton* TForm1::ViewButtonOf(const QString& table) const
-{
-    if (table == QLatin1String("filmek"))
-        return Button1;
-    if (table == QLatin1String("tagok"))
-        return Button2;
-    if (table == QLatin1String("fkategoria"))
-        return Button5;
-    if (table == QLatin1String("penzugy"))
-        return Button6;
-    if (table == QLatin1String("kolcsonzes"))
-        return Button3;
-    return nullptr;
+    for (const views::View& view : views::All())
+        if (!view.IsReport() && (view.table == name || view.key == name))
+            return name;
+    throw rtl::Exception(QStringLiteral("Ismeretlen tábla vagy mező: %1").arg(name));
 }
 
 void TForm1::Button7Click()
 {
     // Each entry window lists its table again when it closes.
-    if (CurrentTable == QLatin1String("filmek"))
-        Form2->ShowModal();
-    else if (CurrentTable == QLatin1String("tagok"))
-        Form4->ShowModal();
-    else if (CurrentTable == QLatin1String("kolcsonzes"))
-        Form9->ShowModal();
-    else if (CurrentTable == QLatin1String("fkategoria"))
-        Form5->ShowModal();
-    else if (CurrentTable == QLatin1String("penzugy"))
-        Form10->ShowModal();
+    if (const views::View* view = views::OfTable(CurrentTable))
+        view->entryWindow()->ShowModal();
 }
 
 void TForm1::Button8Click()
 {
     // The editor opens at the row current here; its changes are listed once it has closed,
     // however it was closed.
-    const QString key = DBGrid1->FirstColumnText();
-    if (CurrentTable == QLatin1String("filmek")) {
-        Form8->RowToShow = {Form8->IBTable1, key};
-        Form8->ShowModal();
-        Button1->Click();
-    } else if (CurrentTable == QLatin1String("tagok")) {
-        Form11->RowToShow = {Form11->IBTable1, key};
-        Form11->ShowModal();
-        Button2->Click();
-    } else if (CurrentTable == QLatin1String("fkategoria")) {
-        Form8->RowToShow = {Form8->IBTable2, key};
-        Form8->ShowModal();
-        Button5->Click();
-    } else if (CurrentTable == QLatin1String("penzugy")) {
-        Form12->RowToShow = {Form12->IBTable1, key};
-        Form12->ShowModal();
-        Button6->Click();
-    } else if (CurrentTable == QLatin1String("kolcsonzes")) {
-        Form13->RowToShow = {Form13->IBTable1, key};
-        Form13->ShowModal();
-        Button3->Click();
-    }
+    const views::View* view = views::OfTable(CurrentTable);
+    if (!view)
+        return;
+    view->editAt(DBGrid1->FirstColumnText());
+    (this->*view->button)->Click();
 }
 
 void TForm1::Button9Click()
@@ -273,8 +187,7 @@ void TForm1::Button9Click()
                   QStringLiteral(" = :key"));
     q->ParamByName(QStringLiteral("key"))->SetAsString(SelectedKey);
     q->Open();
-    if (TButton* view = ViewButtonOf(CurrentTable))
-        view->Click();
+    ShowCurrentTableAgain();
 }
 
 void TForm1::Button14Click()
@@ -345,18 +258,17 @@ void TForm1::Nvjegy1Click() { Form6->Show(); }
 
 void TForm1::AddDeskCommands()
 {
-    Listanyomtatsa1 =
-        NewMenuItem(File1, QStringLiteral("Lista nyomtatása…"), [this] { Listanyomtatsa1Click(); });
-    ListamentseCSVbe1 =
-        NewMenuItem(File1, QStringLiteral("Lista mentése CSV-be…"), [this] { ListamentseCSVbe1Click(); });
-    Klcsnzsibizonylatnyomtatsa1 = NewMenuItem(File1, QStringLiteral("Kölcsönzési bizonylat nyomtatása…"),
-                                              [this] { Klcsnzsibizonylatnyomtatsa1Click(); });
-    N1 = NewMenuItem(File1, QStringLiteral("-"));
+    PrintList = NewMenuItem(File1, QStringLiteral("Lista nyomtatása…"), [this] { PrintListClick(); });
+    SaveListAsCsv =
+        NewMenuItem(File1, QStringLiteral("Lista mentése CSV-be…"), [this] { SaveListAsCsvClick(); });
+    PrintRentalSlip = NewMenuItem(File1, QStringLiteral("Kölcsönzési bizonylat nyomtatása…"),
+                                  [this] { PrintRentalSlipClick(); });
+    ListToolsSeparator = NewMenuItem(File1, QStringLiteral("-"));
     int at = 0;
-    for (TMenuItem* item : {Listanyomtatsa1, ListamentseCSVbe1, Klcsnzsibizonylatnyomtatsa1, N1})
+    for (TMenuItem* item : {PrintList, SaveListAsCsv, PrintRentalSlip, ListToolsSeparator})
         File1->Insert(at++, item);
     // The rentals view enables it.
-    Klcsnzsibizonylatnyomtatsa1->SetEnabled(false);
+    PrintRentalSlip->SetEnabled(false);
 
     DBGrid1->SetOnTitleClick([this](int column) { DBGrid1TitleClick(column); });
     const auto key = [this](QKeySequence keys, void (TForm1::*handler)()) {
@@ -373,23 +285,9 @@ void TForm1::DBGrid1TitleClick(int column)
     db::TIBQuery* q = DataModule3->IBQuery1;
     if (!q->Active() || column < 0 || column >= q->FieldCount())
         return;
-    // Sorted again, the view's own statement is sorted anew; any other statement is a view shown
-    // since, in its file's order.
-    if (q->SQL()->Text() != sortedStatement_)
-        viewStatement_ = q->SQL()->Text();
-    const bool descending = column == DBGrid1->SortMarkerColumn() && !DBGrid1->SortMarkerDescending();
-    const db::SortColumn sort =
-        db::SortColumnOf(q->Fields(column)->Info(), column, descending, DataModule3->TextCollation());
-    db::CheckSortable(viewStatement_, *q);
-    const QString sorted = db::SortedStatement(viewStatement_, sort, db::SortColumnsOf(*q));
-    // The same columns in another order: as wide as the clerk left them.
-    const std::vector<int> widths = DBGrid1->ColumnWidths();
-    q->Close();
-    q->SQL()->Assign(rtl::SplitLines(sorted));
-    sortedStatement_ = q->SQL()->Text();
-    q->Open();
-    DBGrid1->SetColumnWidths(widths);
-    DBGrid1->SetSortMarker(column, descending);
+    // The list's order is the query's; the grid's arrow shows it. Texts sort in Hungarian order
+    // where the database has it.
+    q->SortBy(column, column == q->SortColumn() && !q->SortDescending(), DataModule3->TextCollation());
 }
 
 void TForm1::FindNextKey()
@@ -418,14 +316,14 @@ void TForm1::FindKey()
     Edit1->selectAll();
 }
 
-void TForm1::Listanyomtatsa1Click()
+void TForm1::PrintListClick()
 {
     const QString moment = rtl::DateTimeToStr(rtl::Now());
     TListPrintout printout(*DataModule3->IBQuery1, Label2->Caption(), moment);
     ShowPrintPreview(printout);
 }
 
-void TForm1::ListamentseCSVbe1Click()
+void TForm1::SaveListAsCsvClick()
 {
     db::TIBQuery* q = DataModule3->IBQuery1;
     q->CheckActive();
@@ -436,7 +334,7 @@ void TForm1::ListamentseCSVbe1Click()
         db::SaveAsCsv(*q, name);
 }
 
-void TForm1::Klcsnzsibizonylatnyomtatsa1Click()
+void TForm1::PrintRentalSlipClick()
 {
     const QString key = DBGrid1->FirstColumnText();
     if (key.isEmpty())

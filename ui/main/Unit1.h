@@ -17,10 +17,10 @@ public:
     forms::TMenuItem* Hasznlat1;
     forms::TMenuItem* Nvjegy1;
     // Above "Kilépés": printing and saving the list, the rental slip, a separator.
-    forms::TMenuItem* Listanyomtatsa1;
-    forms::TMenuItem* ListamentseCSVbe1;
-    forms::TMenuItem* Klcsnzsibizonylatnyomtatsa1;
-    forms::TMenuItem* N1;
+    forms::TMenuItem* PrintList;
+    forms::TMenuItem* SaveListAsCsv;
+    forms::TMenuItem* PrintRentalSlip;
+    forms::TMenuItem* ListToolsSeparator;
 
     forms::TPanel* Panel1;
     forms::TPanel* Panel2;
@@ -69,31 +69,27 @@ public:
     void DBGrid1TitleClick(int column);
     void FindNextKey(); // F3
     void FindKey();     // Ctrl+F
-    void Listanyomtatsa1Click();
-    void ListamentseCSVbe1Click();
-    void Klcsnzsibizonylatnyomtatsa1Click();
+    void PrintListClick();
+    void SaveListAsCsvClick();
+    void PrintRentalSlipClick();
+
+    // An entry window closes: the view whose rows it adds is listed again, as its button's click.
+    void ShowViewAfterEntry(const forms::TForm* entryWindow);
 
 private:
-    // A table view: the label, the buttons, the shared query loaded from the view's file, and the
-    // state, in that order.
-    void ShowTableView(const QString& caption, bool returnedEnabled, const QString& queryFile, const QString& table,
-                       const QString& keyField);
-    void SetRecordCommands(bool enabled);
-    // Label2 names the view, as each view sets it; the search box's mark of a miss goes.
-    void ShowViewTitle(const QString& caption);
-    // The view button that lists `table` again; null for a name that is no table of the program.
-    forms::TButton* ViewButtonOf(const QString& table) const;
+    // A view button's click: the label, the record commands, the state and the shared query's
+    // statement, as the view's row in views::All() says.
+    void ShowView(const forms::TButton* button);
     // `name` itself when it is one of the program's own table or key column names; else throws.
     static QString CheckOwnTableOrColumnName(const QString& name);
+    // The view button that lists CurrentTable again, clicked; nothing for a name of no table view.
+    void ShowCurrentTableAgain();
 
     // The menu items, keys and title clicks that sort, find, print and save.
     void AddDeskCommands();
     // A search's outcome without a window: a miss marks the search box until its text changes,
     // and beeps; a match clears the mark.
     void ShowSearchResult(bool found);
-    // The statement of the view shown, before any sort, and the sorted one that replaced it.
-    QString viewStatement_;
-    QString sortedStatement_;
 };
 
 // The main window's state, read and written by the record commands.
