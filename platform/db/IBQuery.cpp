@@ -1,5 +1,7 @@
 #include "IBQuery.h"
 
+#include "engine/StatementLexer.h"
+
 namespace db {
 
 TIBQuery::TIBQuery(QString name) : TIBCustomDataSet(std::move(name))

@@ -21,7 +21,6 @@
 // opened read-only.
 
 #include "IBCustomDataSet.h"
-#include "TableDescription.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -36,6 +35,7 @@ class IStatement;
 namespace db {
 
 class InputMessage;
+struct TableDescription;
 
 class TIBTable : public TIBCustomDataSet {
 public:
@@ -48,7 +48,7 @@ public:
     // Opened read-only (see above); false while closed.
     bool ReadOnly() const { return readOnly_; }
     // The primary key's columns in key order; empty without a primary key.
-    const QStringList& PrimaryKey() const { return table_.primaryKey; }
+    const QStringList& PrimaryKey() const;
 
     QString CellText(int row, int column) const override;
     bool CellIsNull(int row, int column) const override;
@@ -133,7 +133,7 @@ private:
     // A key of whole numbers as its numbers; empty for any other key.
     std::vector<int64_t> wholeNumbers(const QByteArray& key) const;
     // The columns a write finds its row by: the key, then each of `compared` (field indexes).
-    std::vector<ColumnInfo> whereColumns(const std::vector<int>& compared) const;
+    std::vector<ColumnLayout> whereColumns(const std::vector<int>& compared) const;
     QString whereClause(const std::vector<int>& compared) const;
     // The fields whose value as read a write checks: for a delete, or an update of a table without
     // a primary key, every writable field; for an update, the fields it sets.
@@ -164,7 +164,7 @@ private:
 
     QString tableName_;
     QString selectSql_;
-    TableDescription table_;
+    std::unique_ptr<TableDescription> table_; // as the catalogue describes it
     bool readOnly_ = false;
     // Columns of the read rows (indexes into Columns()) that make the key: the primary key's, else
     // the row identity riding along after the fields.

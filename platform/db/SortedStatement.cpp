@@ -2,7 +2,7 @@
 
 #include "DB.h"
 #include "Errors.h"
-#include "Params.h"
+#include "engine/StatementLexer.h"
 
 #include <algorithm>
 #include <vector>

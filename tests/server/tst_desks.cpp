@@ -9,7 +9,7 @@
 #include "Forwarder.h"
 #include "ServerFixture.h"
 #include "Unit9.h"
-#include "db/Engine.h"
+#include "db/engine/Connection.h"
 
 #include <QProcess>
 #include <atomic>

@@ -2,7 +2,8 @@
 // as needed, errors, and the durability of every change.
 
 #include "TestTables.h"
-#include "db/Watchdog.h"
+#include "db/engine/StatementLexer.h"
+#include "db/engine/Watchdog.h"
 #include "rtl/Busy.h"
 
 #include <QProcess>

@@ -1,0 +1,66 @@
+#include "TextMatch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ibase.h>
+
+namespace db {
+
+namespace {
+
+// A value of the message, which keeps no alignment.
+template <class T> T load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+ColumnTextMatch::ColumnTextMatch(const ColumnLayout& column, const QString& text)
+    : column_(column), text_(text), matchesNull_(text.isEmpty()), values_(FindValuesWithText(column, text))
+{
+}
+
+bool ColumnTextMatch::matchesValue(const uint8_t* p, const uint8_t* msg) const
+{
+    switch (values_.kind) {
+    case ValuesWithText::Kind::Never:
+        return false;
+    case ValuesWithText::Kind::Always:
+        return true;
+    case ValuesWithText::Kind::Text:
+        return FieldText(column_, msg) == text_;
+    case ValuesWithText::Kind::Bytes:
+        return std::any_of(values_.bytes.begin(), values_.bytes.end(), [p](const QByteArray& c) {
+            return std::memcmp(p, c.constData(), size_t(c.size())) == 0;
+        });
+    case ValuesWithText::Kind::Int16:
+        return load<int16_t>(p) == values_.integer;
+    case ValuesWithText::Kind::Int32:
+        return load<int32_t>(p) == values_.integer;
+    case ValuesWithText::Kind::Int64:
+        return load<int64_t>(p) == values_.integer;
+    case ValuesWithText::Kind::Float: {
+        const float v = load<float>(p);
+        return v >= values_.low && v <= values_.high;
+    }
+    case ValuesWithText::Kind::Double: {
+        const double v = load<double>(p);
+        return v >= values_.low && v <= values_.high;
+    }
+    case ValuesWithText::Kind::Boolean:
+        return (*p != 0) == (values_.integer != 0);
+    case ValuesWithText::Kind::Timestamp: {
+        const auto ts = load<ISC_TIMESTAMP>(p);
+        // Fractions of a second are not in the text.
+        return ts.timestamp_date == values_.date && ts.timestamp_time / ISC_TIME_SECONDS_PRECISION == values_.second;
+    }
+    case ValuesWithText::Kind::Date:
+        return load<int32_t>(p) == values_.date;
+    }
+    return false;
+}
+
+} // namespace db
