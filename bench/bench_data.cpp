@@ -44,7 +44,7 @@
 #include "RatioReporter.h"
 #include "Unit1.h"
 #include "Unit3.h"
-#include "db/Engine.h"
+#include "db/engine/Connection.h"
 #include "db/IBQuery.h"
 #include "dbctrls/ListPrintout.h"
 #include "forms/Forms.h"

@@ -10,7 +10,7 @@
 
 #include "BenchShop.h"
 #include "DatabaseSetup.h"
-#include "db/Engine.h"
+#include "db/engine/Connection.h"
 #include "db/IBDatabase.h"
 #include "db/IBTable.h"
 #include "forms/Forms.h"

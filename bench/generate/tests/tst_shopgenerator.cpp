@@ -1,5 +1,5 @@
 #include "ShopGenerator.h"
-#include "db/Firebird.h"
+#include "db/engine/Firebird.h"
 #include "TestConnection.h"
 
 #include <QFile>
