@@ -23,7 +23,7 @@ for entry in "${allowed[@]}"; do
     for layer in $layers; do
         [ "platform/$layer" = "$folder" ] && continue
         case "$ok" in *" $layer "*) continue ;; esac
-        if grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$layer/" "$folder" --include='*.h' --include='*.cpp'; then
+        if grep -rnsE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$layer/" "$folder" --include='*.h' --include='*.cpp'; then
             echo "$folder must not include from platform/$layer" >&2
             status=1
         fi
@@ -33,12 +33,12 @@ done
 # above and the windows do not reach into it.
 engine='^[[:space:]]*#[[:space:]]*include[[:space:]]+"(db/)?engine/'
 for folder in platform/forms platform/dbctrls platform/richtext platform/rtl data ui; do
-    if grep -rnE "$engine" "$folder" --include='*.h' --include='*.cpp'; then
+    if grep -rnsE "$engine" "$folder" --include='*.h' --include='*.cpp'; then
         echo "$folder must not include from the data layer's engine room" >&2
         status=1
     fi
 done
-if grep -nE "$engine" platform/db/*.h; then
+if grep -nsE "$engine" platform/db/*.h; then
     echo "a public header of platform/db must not include from its engine room" >&2
     status=1
 fi
