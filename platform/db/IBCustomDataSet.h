@@ -65,9 +65,10 @@ protected:
     void EnsureTransaction();
     // Prepares and runs `text` (InternalOpen without the checks before it).
     void OpenStatement(const QString& text);
-    // Runs `work`; when it meets a lost connection, connects anew (`reconnect`, by default
-    // EnsureTransaction) and runs it once more where the connection's rules allow (engine/Connection.h):
-    // never a write whose commit was sent.
+    // Runs `work`, connecting anew first (`reconnect`, by default EnsureTransaction) where the
+    // connection is known to be lost; when the work meets a lost connection, connects anew and runs
+    // it once more where the connection's rules allow (engine/Connection.h): never a write whose
+    // commit was sent.
     void ReconnectingOnce(const std::function<void()>& work);
     void ReconnectingOnce(const std::function<void()>& work, const std::function<void()>& reconnect);
     // Marks the connection lost when `e` says so; returns whether it did.

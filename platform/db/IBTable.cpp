@@ -694,8 +694,6 @@ void TIBTable::reconnect()
 
 template <class F> void TIBTable::writeReconnecting(F write)
 {
-    if (Database() && Database()->IsConnectionLost())
-        reconnect();
     ReconnectingOnce(write, [this] { reconnect(); });
 }
 

@@ -77,6 +77,8 @@ Ref<ITransaction> Connection::StartTransaction(bool write, int lockTimeout)
 
 void Connection::RunReconnectingOnce(const std::function<void()>& work, const std::function<void()>& reconnect)
 {
+    if (lost_)
+        reconnect();
     const unsigned commitsBefore = commitsSent_;
     try {
         work();
