@@ -300,7 +300,7 @@ void BM_SavePdf(benchmark::State& state)
 void BM_BarePdf(benchmark::State& state)
 {
     BareRentals bare(int(state.range(0)));
-    const std::vector<ColumnInfo> columns = DescribeColumns(bare.meta.get());
+    const std::vector<ColumnLayout> columns = DescribeColumns(bare.meta.get());
     for (auto _ : state) {
         QFile file(pdfPath());
         file.open(QIODevice::WriteOnly);
