@@ -97,7 +97,8 @@ void TIBCustomDataSet::ReconnectingOnce(const std::function<void()>& work)
     ReconnectingOnce(work, [this] { EnsureTransaction(); });
 }
 
-void TIBCustomDataSet::ReconnectingOnce(const std::function<void()>& work, const std::function<void()>& reconnect)
+void TIBCustomDataSet::ReconnectingOnce(const std::function<void()>& work,
+                                        const std::function<void()>& reconnect)
 {
     if (!database_)
         return work();

@@ -71,11 +71,11 @@ Ref<ITransaction> Connection::StartTransaction(bool write, int lockTimeout)
     tpb->insertTag(&st, isc_tpb_wait);
     if (write)
         tpb->insertInt(&st, isc_tpb_lock_timeout, lockTimeout);
-    return Ref<ITransaction>(
-        handle->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+    return Ref<ITransaction>(handle->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
 }
 
-void Connection::RunReconnectingOnce(const std::function<void()>& work, const std::function<void()>& reconnect)
+void Connection::RunReconnectingOnce(const std::function<void()>& work,
+                                     const std::function<void()>& reconnect)
 {
     if (lost_)
         reconnect();

@@ -54,9 +54,10 @@ private:
 //   made are the old handles let go (LetGo), and each data set on it closed keeping its place, to
 //   come back there (TDataSet::Resume).
 // - Work on a connection known to be lost connects anew first. Work that met a lost connection
-//   connects anew and runs once more (RunReconnectingOnce), with two exceptions. A write whose commit was sent may have been stored: it is never run again, its
-//   error is reported, and the next action connects anew. Nor is work whose connection was cut
-//   because the server did not answer: connecting at once would wait as long again.
+//   connects anew and runs once more (RunReconnectingOnce), with two exceptions. A write whose
+//   commit was sent may have been stored: it is never run again, its error is reported, and the
+//   next action connects anew. Nor is work whose connection was cut because the server did not
+//   answer: connecting at once would wait as long again.
 // - A write's statement that fails before its commit went with its transaction: the server rolls
 //   back what a lost connection leaves uncommitted, so running it again stores it once.
 class Connection {

@@ -259,6 +259,7 @@ public:
     ValuesWithText read();
 
 private:
+    using Kind = ValuesWithText::Kind;
     // Whether a value whose native bytes are `value` has the text: AppendFieldText has the final
     // say on every value the text is read as.
     bool hasText(const void* value, size_t bytes) const;
@@ -296,17 +297,17 @@ ValuesWithText TextReader::read()
     case SQL_BOOLEAN:
         for (const uint8_t b : {uint8_t(0), uint8_t(1)})
             if (hasText(&b, 1)) {
-                v_.kind = ValuesWithText::Kind::Boolean;
+                v_.kind = Kind::Boolean;
                 v_.integer = b;
             }
         break;
     case SQL_TYPE_TIME:
-        v_.kind = ValuesWithText::Kind::Text;
+        v_.kind = Kind::Text;
         break;
     default: {
         // A blob's marker, or an unknown kind's: the same text whatever the value.
         const std::vector<uint8_t> any(column_.length, 0);
-        v_.kind = hasText(any.data(), any.size()) ? ValuesWithText::Kind::Always : ValuesWithText::Kind::Never;
+        v_.kind = hasText(any.data(), any.size()) ? Kind::Always : Kind::Never;
         break;
     }
     }
@@ -328,7 +329,7 @@ void TextReader::readString()
     if (DecodesAsUtf8(column_.charSet)) {
         // Bytes that are no UTF-8 all read as U+FFFD: with one in the text, compare texts.
         if (text_.contains(QChar(0xFFFD))) {
-            v_.kind = ValuesWithText::Kind::Text;
+            v_.kind = Kind::Text;
             return;
         }
         // Reading drops a leading byte-order mark, so a value may carry one before the text.
@@ -353,14 +354,14 @@ void TextReader::readString()
         if (hasText(value.constData(), size_t(value.size())))
             v_.bytes.push_back(value);
     }
-    v_.kind = v_.bytes.empty() ? ValuesWithText::Kind::Never : ValuesWithText::Kind::Bytes;
+    v_.kind = v_.bytes.empty() ? Kind::Never : Kind::Bytes;
 }
 
 void TextReader::readScaled()
 {
     const QChar separator = rtl::FormatSettings().DecimalSeparator;
     if (column_.scale > 0 || separator.isDigit() || separator == QLatin1Char('-')) {
-        v_.kind = ValuesWithText::Kind::Text;
+        v_.kind = Kind::Text;
         return;
     }
     // The text as appendScaled writes it: a sign, the whole part, the separator and up to -scale
@@ -389,24 +390,24 @@ void TextReader::readScaled()
     bool fits = false;
     switch (column_.type) {
     case SQL_SHORT: {
-        v_.kind = ValuesWithText::Kind::Int16;
+        v_.kind = Kind::Int16;
         const auto v = int16_t(value);
         fits = v == value && hasText(&v, sizeof v);
         break;
     }
     case SQL_LONG: {
-        v_.kind = ValuesWithText::Kind::Int32;
+        v_.kind = Kind::Int32;
         const auto v = int32_t(value);
         fits = v == value && hasText(&v, sizeof v);
         break;
     }
     default:
-        v_.kind = ValuesWithText::Kind::Int64;
+        v_.kind = Kind::Int64;
         fits = hasText(&value, sizeof value);
         break;
     }
     if (!fits)
-        v_.kind = ValuesWithText::Kind::Never;
+        v_.kind = Kind::Never;
     v_.integer = value;
 }
 
@@ -426,7 +427,7 @@ void TextReader::readFloating()
     if (end != ascii.constData() + ascii.size())
         return;
     if (!std::isfinite(parsed)) {
-        v_.kind = ValuesWithText::Kind::Text;
+        v_.kind = Kind::Text;
         return;
     }
     // A text of at most fifteen digits reads back to a value with that text; its neighbours that
@@ -460,16 +461,16 @@ void TextReader::readFloating()
     };
     const bool single = column_.type == SQL_FLOAT;
     const Range found = single ? range(float(parsed)) : range(parsed);
-    v_.kind = found == Range::Found     ? (single ? ValuesWithText::Kind::Float : ValuesWithText::Kind::Double)
-            : found == Range::TooWide ? ValuesWithText::Kind::Text
-                                      : ValuesWithText::Kind::Never;
+    v_.kind = found == Range::Found     ? (single ? Kind::Float : Kind::Double)
+              : found == Range::TooWide ? Kind::Text
+                                        : Kind::Never;
 }
 
 void TextReader::readDateTime()
 {
     // Where the regional formats can give two values one text, texts are compared.
     if (!rtl::DateTimeTextIsUnique()) {
-        v_.kind = ValuesWithText::Kind::Text;
+        v_.kind = Kind::Text;
         return;
     }
     rtl::DateTimeParts p;
@@ -482,9 +483,9 @@ void TextReader::readDateTime()
     v_.second = uint32_t((p.hour * 60 + p.minute) * 60 + p.second);
     if (column_.type == SQL_TIMESTAMP) {
         const ISC_TIMESTAMP ts{v_.date, v_.second * ISC_TIME_SECONDS_PRECISION};
-        v_.kind = hasText(&ts, sizeof ts) ? ValuesWithText::Kind::Timestamp : ValuesWithText::Kind::Never;
+        v_.kind = hasText(&ts, sizeof ts) ? Kind::Timestamp : Kind::Never;
     } else {
-        v_.kind = hasText(&v_.date, sizeof v_.date) ? ValuesWithText::Kind::Date : ValuesWithText::Kind::Never;
+        v_.kind = hasText(&v_.date, sizeof v_.date) ? Kind::Date : Kind::Never;
     }
 }
 

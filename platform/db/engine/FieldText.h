@@ -18,7 +18,7 @@ namespace db {
 
 // A column of a result: what its field is, and where its value lies in a message of the row.
 struct ColumnLayout : ColumnInfo {
-    unsigned type = 0;   // SQL_* without the nullable bit
+    unsigned type = 0; // SQL_* without the nullable bit
     int subType = 0;
     unsigned length = 0; // bytes in the message
     int scale = 0;

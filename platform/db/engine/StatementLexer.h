@@ -8,8 +8,8 @@
 namespace db {
 
 struct ParsedStatement {
-    QString text;              // markers replaced by '?'
-    QStringList markers;       // parameter name of each '?', in order
+    QString text;        // markers replaced by '?'
+    QStringList markers; // parameter name of each '?', in order
 };
 
 // Finds the :name markers outside literals and comments (SkipCommentOrQuoted).

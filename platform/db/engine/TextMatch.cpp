@@ -25,39 +25,41 @@ ColumnTextMatch::ColumnTextMatch(const ColumnLayout& column, const QString& text
 
 bool ColumnTextMatch::matchesValue(const uint8_t* p, const uint8_t* msg) const
 {
+    using Kind = ValuesWithText::Kind;
     switch (values_.kind) {
-    case ValuesWithText::Kind::Never:
+    case Kind::Never:
         return false;
-    case ValuesWithText::Kind::Always:
+    case Kind::Always:
         return true;
-    case ValuesWithText::Kind::Text:
+    case Kind::Text:
         return FieldText(column_, msg) == text_;
-    case ValuesWithText::Kind::Bytes:
+    case Kind::Bytes:
         return std::any_of(values_.bytes.begin(), values_.bytes.end(), [p](const QByteArray& c) {
             return std::memcmp(p, c.constData(), size_t(c.size())) == 0;
         });
-    case ValuesWithText::Kind::Int16:
+    case Kind::Int16:
         return load<int16_t>(p) == values_.integer;
-    case ValuesWithText::Kind::Int32:
+    case Kind::Int32:
         return load<int32_t>(p) == values_.integer;
-    case ValuesWithText::Kind::Int64:
+    case Kind::Int64:
         return load<int64_t>(p) == values_.integer;
-    case ValuesWithText::Kind::Float: {
+    case Kind::Float: {
         const float v = load<float>(p);
         return v >= values_.low && v <= values_.high;
     }
-    case ValuesWithText::Kind::Double: {
+    case Kind::Double: {
         const double v = load<double>(p);
         return v >= values_.low && v <= values_.high;
     }
-    case ValuesWithText::Kind::Boolean:
+    case Kind::Boolean:
         return (*p != 0) == (values_.integer != 0);
-    case ValuesWithText::Kind::Timestamp: {
+    case Kind::Timestamp: {
         const auto ts = load<ISC_TIMESTAMP>(p);
         // Fractions of a second are not in the text.
-        return ts.timestamp_date == values_.date && ts.timestamp_time / ISC_TIME_SECONDS_PRECISION == values_.second;
+        return ts.timestamp_date == values_.date &&
+               ts.timestamp_time / ISC_TIME_SECONDS_PRECISION == values_.second;
     }
-    case ValuesWithText::Kind::Date:
+    case Kind::Date:
         return load<int32_t>(p) == values_.date;
     }
     return false;

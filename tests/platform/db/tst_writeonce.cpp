@@ -46,7 +46,8 @@ void TestWriteOnce::answerLost()
     const TestServer server = TestServer::FromEnvironment();
     Forwarder forwarder(server.port.toInt());
     QVERIFY(forwarder.start());
-    TestConnection desk(server.name(tables.databasePath(), QString::number(forwarder.port())), server.password);
+    TestConnection desk(server.name(tables.databasePath(), QString::number(forwarder.port())),
+                        server.password);
     db::TIBTable table;
     desk.Bind(table);
     table.SetTableName("SHELVES");
@@ -104,7 +105,8 @@ void TestWriteOnce::answerLost()
     }
     writeShelf("utána");
     QCOMPARE(tables.scalar("SELECT COUNT(*) FROM shelves WHERE label = 'utána'"), QString("1"));
-    QCOMPARE(tables.scalar("SELECT COUNT(*) FROM shelves"), write == "table update" ? QString("1") : QString("5"));
+    QCOMPARE(tables.scalar("SELECT COUNT(*) FROM shelves"),
+             write == "table update" ? QString("1") : QString("5"));
     desk.database.Close(); // before the forwarder goes
 }
 
