@@ -156,40 +156,24 @@ void AppendFieldText(const ColumnLayout& c, const uint8_t* msg, QString& out)
         }
         break;
     }
-    case SQL_SHORT: {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        appendScaled(out, v, c.scale);
+    case SQL_SHORT:
+        appendScaled(out, LoadValue<int16_t>(p), c.scale);
         break;
-    }
-    case SQL_LONG: {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        appendScaled(out, v, c.scale);
+    case SQL_LONG:
+        appendScaled(out, LoadValue<int32_t>(p), c.scale);
         break;
-    }
-    case SQL_INT64: {
-        int64_t v;
-        std::memcpy(&v, p, 8);
-        appendScaled(out, v, c.scale);
+    case SQL_INT64:
+        appendScaled(out, LoadValue<int64_t>(p), c.scale);
         break;
-    }
-    case SQL_FLOAT: {
-        float v;
-        std::memcpy(&v, p, 4);
-        out += rtl::FloatToStr(double(v));
+    case SQL_FLOAT:
+        out += rtl::FloatToStr(double(LoadValue<float>(p)));
         break;
-    }
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double v;
-        std::memcpy(&v, p, 8);
-        out += rtl::FloatToStr(v);
+    case SQL_D_FLOAT:
+        out += rtl::FloatToStr(LoadValue<double>(p));
         break;
-    }
     case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, p, sizeof ts);
+        const auto ts = LoadValue<ISC_TIMESTAMP>(p);
         rtl::DateTimeParts parts;
         decodeDate(ts.timestamp_date, parts);
         decodeTime(ts.timestamp_time, parts);
@@ -197,18 +181,14 @@ void AppendFieldText(const ColumnLayout& c, const uint8_t* msg, QString& out)
         break;
     }
     case SQL_TYPE_DATE: {
-        ISC_DATE d;
-        std::memcpy(&d, p, sizeof d);
         rtl::DateTimeParts parts;
-        decodeDate(d, parts);
+        decodeDate(LoadValue<ISC_DATE>(p), parts);
         rtl::AppendDateTimeText(out, parts);
         break;
     }
     case SQL_TYPE_TIME: {
-        ISC_TIME t;
-        std::memcpy(&t, p, sizeof t);
         rtl::DateTimeParts parts;
-        decodeTime(t, parts);
+        decodeTime(LoadValue<ISC_TIME>(p), parts);
         out += rtl::DateTimeToStr(parts).section(QLatin1Char(' '), 1);
         break;
     }

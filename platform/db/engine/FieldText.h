@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Firebird {
@@ -41,6 +42,14 @@ constexpr int64_t kFirebirdToJulian = 2400001;
 
 // Text of this character set is read as UTF-8 (else byte by byte, as Latin-1).
 bool DecodesAsUtf8(unsigned charSet);
+
+// A value of a message, which keeps no alignment.
+template <class T> T LoadValue(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 inline bool ColumnIsNull(const ColumnLayout& c, const uint8_t* msg)
 {

@@ -6,18 +6,6 @@
 
 namespace db {
 
-namespace {
-
-// A value of the message, which keeps no alignment.
-template <class T> T load(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-} // namespace
-
 ColumnTextMatch::ColumnTextMatch(const ColumnLayout& column, const QString& text)
     : column_(column), text_(text), matchesNull_(text.isEmpty()), values_(FindValuesWithText(column, text))
 {
@@ -38,29 +26,29 @@ bool ColumnTextMatch::matchesValue(const uint8_t* p, const uint8_t* msg) const
             return std::memcmp(p, c.constData(), size_t(c.size())) == 0;
         });
     case Kind::Int16:
-        return load<int16_t>(p) == values_.integer;
+        return LoadValue<int16_t>(p) == values_.integer;
     case Kind::Int32:
-        return load<int32_t>(p) == values_.integer;
+        return LoadValue<int32_t>(p) == values_.integer;
     case Kind::Int64:
-        return load<int64_t>(p) == values_.integer;
+        return LoadValue<int64_t>(p) == values_.integer;
     case Kind::Float: {
-        const float v = load<float>(p);
+        const float v = LoadValue<float>(p);
         return v >= values_.low && v <= values_.high;
     }
     case Kind::Double: {
-        const double v = load<double>(p);
+        const double v = LoadValue<double>(p);
         return v >= values_.low && v <= values_.high;
     }
     case Kind::Boolean:
         return (*p != 0) == (values_.integer != 0);
     case Kind::Timestamp: {
-        const auto ts = load<ISC_TIMESTAMP>(p);
+        const auto ts = LoadValue<ISC_TIMESTAMP>(p);
         // Fractions of a second are not in the text.
         return ts.timestamp_date == values_.date &&
                ts.timestamp_time / ISC_TIME_SECONDS_PRECISION == values_.second;
     }
     case Kind::Date:
-        return load<int32_t>(p) == values_.date;
+        return LoadValue<int32_t>(p) == values_.date;
     }
     return false;
 }
