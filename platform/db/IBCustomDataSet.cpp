@@ -145,6 +145,16 @@ void TIBCustomDataSet::readAgainAt(const QByteArray& row)
     Resume();
 }
 
+void TIBCustomDataSet::ReadAgainFromFirst()
+{
+    if (!Active())
+        return;
+    QuietControls quiet(*this);
+    closeKeepingPlace();
+    resumeRow_.clear();
+    Resume();
+}
+
 QByteArray TIBCustomDataSet::RowIdentity(int row) const
 {
     const uint8_t* msg = RowMessage(row);
@@ -222,9 +232,19 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
         // fit it (and a kept statement would hold the table the change is about).
         if (type == isc_info_sql_stmt_ddl)
             database_->Engine().DropKept();
-        WriteTransaction write(*transaction_);
-        write.Execute(stmt.get(), input, nullptr, nullptr);
-        write.Commit();
+        for (int retries = duplicateKeyRetries_;; --retries) {
+            try {
+                WriteTransaction write(*transaction_);
+                write.Execute(stmt.get(), input, nullptr, nullptr);
+                write.Commit();
+                break;
+            } catch (const EIBError& e) {
+                // The refused run wrote nothing; run again, it computes its key anew.
+                if (retries <= 0 || e.Refusal() != EIBError::Kind::DuplicateKey ||
+                    e.Table().compare(duplicateKeyTable_, Qt::CaseInsensitive) != 0)
+                    throw;
+            }
+        }
         // Kept until the data set closes: RowsAffected asks it.
         server_->statement = std::move(stmt);
         server_->sql = parsed.text;
@@ -256,6 +276,23 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
     server_->cursor = std::move(cursor);
     SetFields(FieldsOf(columns));
     resumable_ = false;
+}
+
+void TIBCustomDataSet::RetryDuplicateKeyOf(const QString& table, int times)
+{
+    duplicateKeyTable_ = table;
+    duplicateKeyRetries_ = times;
+}
+
+QString TIBCustomDataSet::Plan()
+{
+    EnsureTransaction();
+    const ParsedStatement parsed = ParseParams(StatementText());
+    Ref<IStatement> stmt = TakeStatement(*this, parsed.text);
+    auto giveBack = qScopeGuard([&] { GiveStatement(*this, parsed.text, stmt); });
+    Status st;
+    const char* plan = stmt->getPlan(&st, false);
+    return plan ? QString::fromUtf8(plan).trimmed() : QString();
 }
 
 int TIBCustomDataSet::RowsAffected() const

@@ -153,8 +153,19 @@ ITransaction* ReadHandle(const TIBTransaction* transaction)
     return transaction ? transaction->Engine().handle.get() : nullptr;
 }
 
+namespace {
+std::function<void(const QString&)> statementObserver;
+}
+
+void SetStatementObserver(std::function<void(const QString& sql)> observer)
+{
+    statementObserver = std::move(observer);
+}
+
 Ref<IStatement> TakeStatement(const TIBCustomDataSet& dataSet, const QString& sql)
 {
+    if (statementObserver)
+        statementObserver(sql);
     Connection& attachment = dataSet.Database()->Engine();
     return attachment.statements.Take(attachment.handle.get(), ReadHandle(dataSet.Transaction()), sql);
 }

@@ -131,6 +131,9 @@ private:
 // Kept statements of a data set's connection: Take one for a text (prepared in the data set's
 // transaction when none is kept), Give it back when done with it. A statement given back after the
 // connection was lost is only let go.
+// For tests: told the text of each statement a data set takes to run, kept or newly prepared.
+void SetStatementObserver(std::function<void(const QString& sql)> observer);
+
 Ref<Firebird::IStatement> TakeStatement(const TIBCustomDataSet& dataSet, const QString& sql);
 void GiveStatement(const TIBCustomDataSet& dataSet, const QString& sql, Ref<Firebird::IStatement>& statement);
 
