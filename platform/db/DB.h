@@ -38,6 +38,7 @@ struct ColumnInfo {
     bool nullable = true;
     TFieldType fieldType = TFieldType::ftUnknown;
     int charLength = 0; // characters of a CHAR/VARCHAR column
+    bool unicode = false; // a text in UTF-8, which a Unicode collation can order
 };
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };

@@ -128,6 +128,7 @@ std::vector<ColumnLayout> DescribeColumns(Firebird::IMessageMetadata* meta)
         c.fieldType = fieldTypeOf(c.type, c.subType, c.scale, c.charSet);
         if (c.type == SQL_TEXT || c.type == SQL_VARYING)
             c.charLength = int(c.length / bytesPerChar(c.charSet));
+        c.unicode = c.charSet == kCharsetUtf8;
         cols.push_back(std::move(c));
     }
     return cols;
