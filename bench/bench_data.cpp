@@ -43,8 +43,8 @@
 #include "RatioReporter.h"
 #include "Unit1.h"
 #include "Unit3.h"
-#include "db/Engine.h"
 #include "db/IBQuery.h"
+#include "db/engine/Connection.h"
 #include "dbctrls/ListPrintout.h"
 #include "forms/Forms.h"
 #include "forms/PageView.h"
@@ -280,7 +280,7 @@ void BM_SavePdf(benchmark::State& state)
 void BM_BarePdf(benchmark::State& state)
 {
     BareRentals bare(int(state.range(0)));
-    const std::vector<ColumnInfo> columns = DescribeColumns(bare.meta.get());
+    const std::vector<ColumnLayout> columns = DescribeColumns(bare.meta.get());
     for (auto _ : state) {
         QFile file(pdfPath());
         file.open(QIODevice::WriteOnly);

@@ -10,9 +10,9 @@
 
 #include "BenchShop.h"
 #include "DatabaseSetup.h"
-#include "db/Engine.h"
 #include "db/IBDatabase.h"
 #include "db/IBTable.h"
+#include "db/engine/Connection.h"
 #include "forms/Forms.h"
 #include "rtl/SysUtils.h"
 

@@ -16,7 +16,7 @@
 #include "RatioReporter.h"
 #include "ServerBench.h"
 #include "TestDatabase.h"
-#include "db/Firebird.h"
+#include "db/engine/Firebird.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Firebird.h"
+#include "db/engine/Firebird.h"
 
 namespace quendra::shopgen {
 

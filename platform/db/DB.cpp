@@ -50,14 +50,8 @@ TDataLink::~TDataLink() { SetDataSource(nullptr); }
 
 void TDataLink::SetDataSource(TDataSource* source)
 {
-    if (source_ == source)
-        return;
-    if (source_)
-        std::erase(source_->links_, this);
-    source_ = source;
-    if (source_)
-        source_->links_.push_back(this);
-    ActiveChanged();
+    if (Relink(source_, source, this, &TDataSource::DataLinks))
+        ActiveChanged();
 }
 
 TDataSet* TDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
@@ -71,20 +65,14 @@ bool TDataLink::Active() const
 TDataSource::~TDataSource()
 {
     SetDataSet(nullptr);
-    for (TDataLink* l : std::vector<TDataLink*>(links_))
+    for (TDataLink* l : DataLinks.Items())
         l->SetDataSource(nullptr);
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet)
 {
-    if (dataSet_ == dataSet)
-        return;
-    if (dataSet_)
-        std::erase(dataSet_->sources_, this);
-    dataSet_ = dataSet;
-    if (dataSet_)
-        dataSet_->sources_.push_back(this);
-    notify([](TDataLink* l) { l->ActiveChanged(); });
+    if (Relink(dataSet_, dataSet, this, &TDataSet::DataSources))
+        Notify([](TDataLink* l) { l->ActiveChanged(); });
 }
 
 TDataSetState TDataSource::State() const
@@ -96,38 +84,37 @@ TDataSetState TDataSource::State() const
 
 TDataSet::~TDataSet()
 {
-    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+    for (TDataSource* s : DataSources.Items())
         s->SetDataSet(nullptr);
 }
 
 template <class F> void TDataSet::notify(F f)
 {
-    for (TDataSource* s : std::vector<TDataSource*>(sources_))
-        s->notify(f);
+    for (TDataSource* s : DataSources.Items())
+        s->Notify(f);
+}
+
+template <class F> void TDataSet::notifyOrRemember(bool& pending, F f)
+{
+    if (disableCount_ > 0)
+        pending = true;
+    else
+        notify(f);
 }
 
 void TDataSet::NotifyActiveChanged()
 {
-    if (disableCount_ > 0)
-        pendingChange_ = true;
-    else
-        notify([](TDataLink* l) { l->ActiveChanged(); });
+    notifyOrRemember(pendingChange_, [](TDataLink* l) { l->ActiveChanged(); });
 }
 
 void TDataSet::NotifyDataSetChanged()
 {
-    if (disableCount_ > 0)
-        pendingChange_ = true;
-    else
-        notify([](TDataLink* l) { l->DataSetChanged(); });
+    notifyOrRemember(pendingChange_, [](TDataLink* l) { l->DataSetChanged(); });
 }
 
 void TDataSet::NotifyScrolled()
 {
-    if (disableCount_ > 0)
-        pendingScroll_ = true;
-    else
-        notify([](TDataLink* l) { l->DataSetScrolled(); });
+    notifyOrRemember(pendingScroll_, [](TDataLink* l) { l->DataSetScrolled(); });
 }
 
 void TDataSet::NotifyRowsAppended(int first, int last)
@@ -142,18 +129,12 @@ void TDataSet::NotifyRowsAppended(int first, int last)
 
 void TDataSet::NotifyRecordChanged()
 {
-    if (disableCount_ > 0)
-        pendingChange_ = true;
-    else
-        notify([](TDataLink* l) { l->RecordChanged(); });
+    notifyOrRemember(pendingChange_, [](TDataLink* l) { l->RecordChanged(); });
 }
 
 void TDataSet::NotifyEditingChanged()
 {
-    if (disableCount_ > 0)
-        pendingChange_ = true;
-    else
-        notify([](TDataLink* l) { l->EditingChanged(); });
+    notifyOrRemember(pendingChange_, [](TDataLink* l) { l->EditingChanged(); });
 }
 
 void TDataSet::NotifyRowInserting(int row)
@@ -170,18 +151,12 @@ void TDataSet::NotifyRowRemoving(int row)
 
 void TDataSet::NotifyRowInserted(int row)
 {
-    if (disableCount_ > 0)
-        pendingChange_ = true;
-    else
-        notify([=](TDataLink* l) { l->RowInserted(row); });
+    notifyOrRemember(pendingChange_, [=](TDataLink* l) { l->RowInserted(row); });
 }
 
 void TDataSet::NotifyRowRemoved(int row)
 {
-    if (disableCount_ > 0)
-        pendingChange_ = true;
-    else
-        notify([=](TDataLink* l) { l->RowRemoved(row); });
+    notifyOrRemember(pendingChange_, [=](TDataLink* l) { l->RowRemoved(row); });
 }
 
 void TDataSet::NotifyFocusControl(int fieldIndex)

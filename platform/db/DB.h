@@ -3,7 +3,7 @@
 // set's events to the controls bound to it.
 
 #include "Errors.h"
-#include "FieldText.h"
+#include "Links.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,6 +11,35 @@
 #include <vector>
 
 namespace db {
+
+enum class TFieldType { ftUnknown, ftString, ftFixedChar, ftSmallint, ftInteger, ftLargeint, ftFloat, ftBCD,
+                        ftDate, ftTime, ftDateTime, ftBoolean, ftBlob, ftMemo, ftBytes };
+
+// A number of any kind: whole, fixed-point or floating.
+inline bool IsNumeric(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a field is: its name, where it comes from, its kind and length.
+struct ColumnInfo {
+    QString name;     // as the server reports it (the alias)
+    QString relation; // the table it comes from, where it is a table's column
+    QString column;   // the table's column name
+    bool nullable = true;
+    TFieldType fieldType = TFieldType::ftUnknown;
+    int charLength = 0; // characters of a CHAR/VARCHAR column
+    bool unicode = false; // a text in UTF-8, which a Unicode collation can order
+};
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -96,19 +125,19 @@ public:
     TDataSet* DataSet() const { return dataSet_; }
     TDataSetState State() const;
 
-private:
-    friend class TDataLink;
-    friend class TDataSet;
-    template <class F> void notify(F f)
+    // The controls bound to it (TDataLink::SetDataSource).
+    LinkList<TDataLink> DataLinks;
+
+    // Tells each bound control; one that unbinds itself meanwhile is not told.
+    template <class F> void Notify(F f)
     {
-        // A control may unbind itself while it is told; walk a copy.
-        const auto links = links_;
-        for (TDataLink* l : links)
-            if (std::find(links_.begin(), links_.end(), l) != links_.end())
+        for (TDataLink* l : DataLinks.Items())
+            if (DataLinks.Holds(l))
                 f(l);
     }
+
+private:
     TDataSet* dataSet_ = nullptr;
-    std::vector<TDataLink*> links_;
 };
 
 // One text compared with the field text of many rows (a search): prepared once, so that a data set
@@ -190,6 +219,9 @@ public:
     // Compares field texts with `text`, as CellText(row, column) == text would.
     virtual std::unique_ptr<TTextMatch> PrepareTextMatch(const QString& text) const = 0;
 
+    // The data sources that carry its events (TDataSource::SetDataSet).
+    LinkList<TDataSource> DataSources;
+
     // No notifications while disabled; enabling again tells the controls what changed meanwhile.
     void DisableControls() { ++disableCount_; }
     void EnableControls();
@@ -260,7 +292,6 @@ protected:
     virtual int BeforeScroll(int target) { return target; }
 
 private:
-    friend class TDataSource;
     // Fetches until `row` is held or the result ends; returns whether it is held. The rows that
     // came are announced to the controls unless the opening announces them.
     bool fetchTo(int row, bool announce = true);
@@ -268,11 +299,12 @@ private:
     // Closes the result and forgets its fields and rows, telling no one.
     void dropResult();
     template <class F> void notify(F f);
+    // Tells the controls now, or while they are disabled sets `pending`, what EnableControls tells.
+    template <class F> void notifyOrRemember(bool& pending, F f);
 
     QString name_;
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
-    std::vector<TDataSource*> sources_;
     int current_ = -1;
     bool eof_ = true, bof_ = true;
     bool allFetched_ = false;

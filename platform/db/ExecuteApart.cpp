@@ -1,4 +1,4 @@
-#include "Engine.h"
+#include "engine/Connection.h"
 #include "IBDatabase.h"
 #include "rtl/Busy.h"
 

@@ -1,8 +1,10 @@
 #include "IBCustomDataSet.h"
 
-#include "Engine.h"
 #include "IBDatabase.h"
-#include "TextMatch.h"
+#include "engine/Connection.h"
+#include "engine/RowBuffer.h"
+#include "engine/StatementLexer.h"
+#include "engine/TextMatch.h"
 #include "rtl/Busy.h"
 
 #include <QScopeGuard>
@@ -36,6 +38,8 @@ struct TIBCustomDataSet::ServerStatement {
     Ref<IResultSet> cursor;
     // One status for every fetch of the cursor: making one costs more than the fetch.
     std::unique_ptr<Status> fetchStatus;
+    std::vector<ColumnLayout> columns;
+    RowBuffer rows;
 };
 
 TIBCustomDataSet::TIBCustomDataSet(QString name)
@@ -59,14 +63,9 @@ void TIBCustomDataSet::SetDatabase(TIBDatabase* database)
     if (database_ == database)
         return;
     Close();
-    if (database_)
-        std::erase(database_->dataSets_, this);
-    database_ = database;
-    if (database_) {
-        database_->dataSets_.push_back(this);
-        if (!transaction_ && database_->DefaultTransaction())
-            SetTransaction(database_->DefaultTransaction());
-    }
+    Relink(database_, database, this, &TIBDatabase::DataSets);
+    if (database_ && !transaction_ && database_->DefaultTransaction())
+        SetTransaction(database_->DefaultTransaction());
 }
 
 void TIBCustomDataSet::SetTransaction(TIBTransaction* transaction)
@@ -74,11 +73,7 @@ void TIBCustomDataSet::SetTransaction(TIBTransaction* transaction)
     if (transaction_ == transaction)
         return;
     Close();
-    if (transaction_)
-        std::erase(transaction_->dataSets_, this);
-    transaction_ = transaction;
-    if (transaction_)
-        transaction_->dataSets_.push_back(this);
+    Relink(transaction_, transaction, this, &TIBTransaction::DataSets);
 }
 
 void TIBCustomDataSet::EnsureTransaction()
@@ -94,44 +89,20 @@ void TIBCustomDataSet::EnsureTransaction()
 
 bool TIBCustomDataSet::NoteLostConnection(const EIBError& e)
 {
-    if (!e.ConnectionLost() || !database_)
-        return false;
-    database_->ConnectionLost();
-    return true;
+    return database_ && database_->Engine().NoteLost(e);
 }
 
-namespace {
-
-ITransaction* readTransaction(const TIBTransaction* transaction)
+void TIBCustomDataSet::ReconnectingOnce(const std::function<void()>& work)
 {
-    return transaction ? transaction->Engine().handle.get() : nullptr;
+    ReconnectingOnce(work, [this] { EnsureTransaction(); });
 }
 
-} // namespace
-
-namespace {
-std::function<void(const QString&)> statementObserver;
-}
-
-void SetStatementObserver(std::function<void(const QString& sql)> observer)
+void TIBCustomDataSet::ReconnectingOnce(const std::function<void()>& work,
+                                        const std::function<void()>& reconnect)
 {
-    statementObserver = std::move(observer);
-}
-
-Ref<IStatement> TakeStatement(const TIBCustomDataSet& dataSet, const QString& sql)
-{
-    if (statementObserver)
-        statementObserver(sql);
-    Attachment& attachment = dataSet.Database()->Engine();
-    return attachment.statements.Take(attachment.handle.get(), readTransaction(dataSet.Transaction()), sql);
-}
-
-void GiveStatement(const TIBCustomDataSet& dataSet, const QString& sql, Ref<IStatement>& statement)
-{
-    TIBDatabase* database = dataSet.Database();
-    if (database && !database->IsConnectionLost())
-        database->Engine().statements.Give(sql, std::move(statement));
-    statement.reset();
+    if (!database_)
+        return work();
+    database_->Engine().RunReconnectingOnce(work, reconnect);
 }
 
 void TIBCustomDataSet::closeKeepingPlace()
@@ -189,7 +160,7 @@ QByteArray TIBCustomDataSet::RowIdentity(int row) const
     const uint8_t* msg = RowMessage(row);
     QByteArray identity;
     if (msg)
-        for (const ColumnInfo& c : columns_)
+        for (const ColumnLayout& c : server_->columns)
             AppendColumnValue(identity, c, msg);
     return identity;
 }
@@ -265,7 +236,6 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
             try {
                 WriteTransaction write(*transaction_);
                 write.Execute(stmt.get(), input, nullptr, nullptr);
-                CommitSent();
                 write.Commit();
                 break;
             } catch (const EIBError& e) {
@@ -279,8 +249,8 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
         server_->statement = std::move(stmt);
         server_->sql = parsed.text;
         server_->wrote = true;
-        columns_.clear();
-        rows_.Reset(0, 1);
+        server_->columns.clear();
+        server_->rows.Reset(0, 1);
         SetFields({});
         SetAllFetched(true);
         resumable_ = false;
@@ -288,23 +258,23 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
     }
 
     Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
-    std::vector<ColumnInfo> columns = DescribeColumns(out.get());
+    std::vector<ColumnLayout> columns = DescribeColumns(out.get());
     Ref<IResultSet> cursor(
-        stmt->openCursor(&st, readTransaction(transaction_), input.Metadata(), input.Buffer(), out.get(), 0));
+        stmt->openCursor(&st, ReadHandle(transaction_), input.Metadata(), input.Buffer(), out.get(), 0));
     giveBack.dismiss(); // a cursor that fails from here on may leave its statement unfit to reuse
-    rows_.Reset(out->getMessageLength(&st), size_t(BufferChunks));
+    server_->rows.Reset(out->getMessageLength(&st), size_t(BufferChunks));
     // The client sends the statement's execution with the first fetch: a server that cannot run it,
     // or a connection that is gone, answers here, and the data set is not opened.
-    if (cursor->fetchNext(&st, rows_.Next()) == IStatus::RESULT_OK)
-        rows_.Commit();
+    if (cursor->fetchNext(&st, server_->rows.Next()) == IStatus::RESULT_OK)
+        server_->rows.Commit();
     else
         CloseCursor(cursor);
-    columns_ = columns;
+    server_->columns = columns;
     server_->statement = std::move(stmt);
     server_->sql = parsed.text;
     server_->wrote = false;
     server_->cursor = std::move(cursor);
-    SetFields(std::move(columns));
+    SetFields(FieldsOf(columns));
     resumable_ = false;
 }
 
@@ -348,7 +318,7 @@ bool TIBCustomDataSet::InternalFetch()
         server_->fetchStatus = std::make_unique<Status>();
     int result = IStatus::RESULT_NO_DATA;
     try {
-        result = server_->cursor->fetchNext(server_->fetchStatus.get(), rows_.Next());
+        result = server_->cursor->fetchNext(server_->fetchStatus.get(), server_->rows.Next());
     } catch (const EIBError& e) {
         // The rows so far stay. A lost connection took the cursor with it; any other failed cursor
         // would only answer a further fetch with a request synchronization error.
@@ -364,7 +334,7 @@ bool TIBCustomDataSet::InternalFetch()
         throw;
     }
     if (result == IStatus::RESULT_OK) {
-        rows_.Commit();
+        server_->rows.Commit();
         return true;
     }
     // The result is exhausted: give the server its cursor back, keep the rows.
@@ -391,26 +361,40 @@ void TIBCustomDataSet::InternalClose()
         GiveStatement(*this, server_->sql, server_->statement);
     server_->statement.reset();
     server_->sql.clear();
-    columns_.clear();
-    rows_.Reset(0, 1);
+    server_->columns.clear();
+    server_->rows.Reset(0, 1);
 }
+
+int TIBCustomDataSet::HeldRows() const { return int(server_->rows.Count()); }
+
+size_t TIBCustomDataSet::BufferBytes() const { return server_->rows.BytesReserved(); }
+
+size_t TIBCustomDataSet::RawRowBytes() const { return server_->rows.Count() * server_->rows.RowLength(); }
+
+const uint8_t* TIBCustomDataSet::RowMessage(int row) const { return server_->rows.Row(size_t(row)); }
+
+const std::vector<ColumnLayout>& TIBCustomDataSet::Columns() const { return server_->columns; }
+
+RowBuffer& TIBCustomDataSet::Rows() { return server_->rows; }
+
+const RowBuffer& TIBCustomDataSet::Rows() const { return server_->rows; }
 
 QString TIBCustomDataSet::CellText(int row, int column) const
 {
-    return FieldText(columns_[size_t(column)], RowMessage(row));
+    return FieldText(server_->columns[size_t(column)], RowMessage(row));
 }
 
 bool TIBCustomDataSet::CellIsNull(int row, int column) const
 {
-    return ColumnIsNull(columns_[size_t(column)], RowMessage(row));
+    return ColumnIsNull(server_->columns[size_t(column)], RowMessage(row));
 }
 
 class TIBCustomDataSet::NativeTextMatch : public TTextMatch {
 public:
     NativeTextMatch(const TIBCustomDataSet& ds, const QString& text) : ds_(ds), text_(text)
     {
-        columns_.reserve(ds.columns_.size());
-        for (const ColumnInfo& c : ds.columns_)
+        columns_.reserve(ds.server_->columns.size());
+        for (const ColumnLayout& c : ds.server_->columns)
             columns_.emplace_back(c, text);
     }
 

@@ -5,7 +5,6 @@
 #include "DB.h"
 #include "Errors.h"
 #include "Params.h"
-#include "RowBuffer.h"
 
 #include <functional>
 
@@ -13,9 +12,9 @@ namespace db {
 
 class TIBDatabase;
 class TIBTransaction;
-
-// For tests: told the text of each statement a data set takes to run, kept or newly prepared.
-void SetStatementObserver(std::function<void(const QString& sql)> observer);
+// The engine's side: the rows in the server's message layout and their columns (engine/).
+class RowBuffer;
+struct ColumnLayout;
 
 class TIBCustomDataSet : public TDataSet {
 public:
@@ -47,9 +46,9 @@ public:
     // Rows the last non-SELECT statement changed (asked of the server when asked for).
     int RowsAffected() const;
     // Bytes the row buffer holds.
-    size_t BufferBytes() const { return rows_.BytesReserved(); }
+    size_t BufferBytes() const;
     // Bytes of the rows themselves, in the server's message layout.
-    size_t RawRowBytes() const { return rows_.Count() * rows_.RowLength(); }
+    size_t RawRowBytes() const;
 
     // A result closed keeping its place (its connection was lost) opens again at the row that was
     // current then, found by its values (a table's by its key); where that row is gone, at the first.
@@ -68,38 +67,21 @@ protected:
     void InternalOpen() override;
     bool InternalFetch() override;
     void InternalClose() override;
-    int HeldRows() const override { return int(rows_.Count()); }
+    int HeldRows() const override;
     void CheckRowsComplete() const override;
     // Opens the connection and starts the transaction where needed. A connection known to be lost
     // is made anew first, which closes every data set on it (this one too), keeping their places.
     void EnsureTransaction();
     // Prepares and runs `text` (InternalOpen without the checks before it).
     void OpenStatement(const QString& text);
-    // Runs `work`; when it meets a lost connection before a write was committed, connects anew
-    // (`reconnect`, by default EnsureTransaction) and runs it again, once. A write not committed
-    // went with its connection; one whose commit was sent may have been stored, and is not run
-    // again: its error is reported, and the next action connects anew.
-    // Nor is one cut because its server did not answer: connecting at once would wait as long again.
-    template <class F> void ReconnectingOnce(F work)
-    {
-        ReconnectingOnce(work, [this] { EnsureTransaction(); });
-    }
-    template <class F, class R> void ReconnectingOnce(F work, R reconnect)
-    {
-        commitSent_ = false;
-        try {
-            work();
-        } catch (const EIBError& e) {
-            if (!e.ConnectionLost() || !NoteLostConnection(e) || commitSent_ || e.ServerSilent())
-                throw;
-            reconnect();
-            work();
-        }
-    }
+    // Runs `work`, connecting anew first (`reconnect`, by default EnsureTransaction) where the
+    // connection is known to be lost; when the work meets a lost connection, connects anew and runs
+    // it once more where the connection's rules allow (engine/Connection.h): never a write whose
+    // commit was sent.
+    void ReconnectingOnce(const std::function<void()>& work);
+    void ReconnectingOnce(const std::function<void()>& work, const std::function<void()>& reconnect);
     // Marks the connection lost when `e` says so; returns whether it did.
     bool NoteLostConnection(const EIBError& e);
-    // Set as a write's commit is sent (ReconnectingOnce does not run it again).
-    void CommitSent() { commitSent_ = true; }
     // ReadAgain, returning to the row whose identity is `row` instead, unless a row is being
     // edited (it stays current) or `row` is empty.
     void readAgainAt(const QByteArray& row);
@@ -121,11 +103,11 @@ protected:
 
     // The held row in the server's message layout; nullptr for a row whose values live elsewhere
     // (one being edited).
-    virtual const uint8_t* RowMessage(int row) const { return rows_.Row(size_t(row)); }
+    virtual const uint8_t* RowMessage(int row) const;
 
-    const std::vector<ColumnInfo>& Columns() const { return columns_; }
-    RowBuffer& Rows() { return rows_; }
-    const RowBuffer& Rows() const { return rows_; }
+    const std::vector<ColumnLayout>& Columns() const;
+    RowBuffer& Rows();
+    const RowBuffer& Rows() const;
 
 private:
     friend class TIBDatabase;
@@ -135,14 +117,11 @@ private:
     // PrepareTextMatch's comparison (IBCustomDataSet.cpp).
     class NativeTextMatch;
 
-    // The statement on the server and its open cursor (IBCustomDataSet.cpp).
+    // The statement on the server, its open cursor, and the rows it gave (IBCustomDataSet.cpp).
     struct ServerStatement;
     std::unique_ptr<ServerStatement> server_;
-    std::vector<ColumnInfo> columns_;
-    RowBuffer rows_;
     TIBDatabase* database_ = nullptr;
     TIBTransaction* transaction_ = nullptr;
-    bool commitSent_ = false;
     bool resumable_ = false; // closed keeping its place
     bool closingKeepingPlace_ = false;
     QByteArray resumeRow_; // the identity of the row that was current

@@ -1,7 +1,7 @@
 #include "IBDatabase.h"
 
-#include "Engine.h"
 #include "IBCustomDataSet.h"
+#include "engine/Connection.h"
 #include "rtl/EndRequest.h"
 
 #include "rtl/FileWriter.h"
@@ -14,23 +14,6 @@ namespace db {
 using namespace Firebird;
 
 namespace {
-
-// Read committed, record version, wait: what every reading shows is what is committed by then;
-// a write waits for another desk's uncommitted change of the same row, `lockTimeout` seconds at
-// most, so that a desk never hangs on another's open transaction.
-Ref<ITransaction> startTransaction(IAttachment* attachment, bool write, int lockTimeout = 0)
-{
-    Status st;
-    Ref<IXpbBuilder> tpb(Util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
-    tpb->insertTag(&st, write ? isc_tpb_write : isc_tpb_read);
-    tpb->insertTag(&st, isc_tpb_read_committed);
-    tpb->insertTag(&st, isc_tpb_rec_version);
-    tpb->insertTag(&st, isc_tpb_wait);
-    if (write)
-        tpb->insertInt(&st, isc_tpb_lock_timeout, lockTimeout);
-    return Ref<ITransaction>(
-        attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
-}
 
 // Nothing is left to lose when the connection is gone: every write was committed when it was made.
 // A server that stopped answering is still said: it tells the clerk why closing took seconds.
@@ -62,14 +45,14 @@ QString localDatabaseFile(IAttachment* attachment, const QString& name)
 
 // ---- TIBDatabase
 
-TIBDatabase::TIBDatabase() : engine_(std::make_unique<Attachment>()) {}
+TIBDatabase::TIBDatabase() : engine_(std::make_unique<Connection>()) {}
 
 TIBDatabase::~TIBDatabase()
 {
     Close();
-    for (TIBTransaction* t : std::vector<TIBTransaction*>(transactions_))
+    for (TIBTransaction* t : Transactions.Items())
         t->SetDefaultDatabase(nullptr);
-    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_))
+    for (TIBCustomDataSet* ds : DataSets.Items())
         ds->SetDatabase(nullptr);
 }
 
@@ -108,7 +91,7 @@ QByteArray TIBDatabase::buildDpb(bool forCreate, int pageSize) const
 
 void TIBDatabase::Open()
 {
-    if (Connected() && !lost_)
+    if (Connected() && !engine_->Lost())
         return;
     // Ending must not wait for a server that may not answer.
     if (rtl::EndRequested())
@@ -124,7 +107,7 @@ void TIBDatabase::Open()
                                    reinterpret_cast<const unsigned char*>(dpb.constData())));
     if (watch)
         watch->Attached(attachment.get());
-    if (lost_)
+    if (engine_->Lost())
         dropLostConnection();
     engine_->handle = std::move(attachment);
     engine_->watch = std::move(watch);
@@ -150,24 +133,23 @@ void TIBDatabase::CreateDatabase(int pageSize)
 
 void TIBDatabase::closeDataSets()
 {
-    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_))
+    for (TIBCustomDataSet* ds : DataSets.Items())
         ds->Close();
 }
 
-void TIBDatabase::ConnectionLost() { lost_ = Connected(); }
+void TIBDatabase::ConnectionLost() { engine_->MarkLost(); }
+
+bool TIBDatabase::IsConnectionLost() const { return engine_->Lost(); }
 
 void TIBDatabase::dropLostConnection()
 {
     // Each data set keeps its place (a table its row being edited) and comes back there.
-    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_))
+    for (TIBCustomDataSet* ds : DataSets.Items())
         ds->closeKeepingPlace();
     // Nothing more can be said to the server: the handles are only let go.
-    for (TIBTransaction* t : transactions_)
-        t->engine_->handle.reset();
-    engine_->DropKept();
-    engine_->handle.reset();
-    engine_->watch.reset();
-    lost_ = false;
+    for (TIBTransaction* t : Transactions.Items())
+        t->Engine().handle.reset();
+    engine_->LetGo();
 }
 
 void TIBDatabase::Close()
@@ -177,17 +159,16 @@ void TIBDatabase::Close()
     // Known to be gone: there is nothing to commit on it (every write was committed as it was
     // made) and nothing more to say to the server. Its data sets are closed for good, not kept to
     // come back: the connection is closed on purpose.
-    if (lost_) {
+    if (engine_->Lost()) {
         closeDataSets();
         return dropLostConnection();
     }
     if (engine_->watch)
         engine_->watch->Closing();
     closeDataSets();
-    for (TIBTransaction* t : std::vector<TIBTransaction*>(transactions_))
+    for (TIBTransaction* t : Transactions.Items())
         t->EndForced();
     engine_->DropKept();
-    lost_ = false;
     Ref<IAttachment> attachment(engine_->handle.release());
     // Watching until the detach is over; a connection the watchdog has cut is only let go.
     const std::unique_ptr<WatchedConnection> watch = std::move(engine_->watch);
@@ -212,19 +193,13 @@ TIBTransaction::~TIBTransaction()
     if (InTransaction())
         EndForced();
     SetDefaultDatabase(nullptr);
-    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_))
+    for (TIBCustomDataSet* ds : DataSets.Items())
         ds->SetTransaction(nullptr);
 }
 
 void TIBTransaction::SetDefaultDatabase(TIBDatabase* database)
 {
-    if (database_ == database)
-        return;
-    if (database_)
-        std::erase(database_->transactions_, this);
-    database_ = database;
-    if (database_)
-        database_->transactions_.push_back(this);
+    Relink(database_, database, this, &TIBDatabase::Transactions);
 }
 
 bool TIBTransaction::InTransaction() const { return bool(engine_->handle); }
@@ -236,12 +211,12 @@ void TIBTransaction::StartTransaction()
     if (!database_)
         throw EDatabaseError(QStringLiteral("Transaction has no database"));
     database_->Open();
-    engine_->handle = startTransaction(database_->Engine().handle.get(), false);
+    engine_->handle = database_->Engine().StartTransaction(false);
 }
 
 void TIBTransaction::closeDataSets()
 {
-    for (TIBCustomDataSet* ds : std::vector<TIBCustomDataSet*>(dataSets_))
+    for (TIBCustomDataSet* ds : DataSets.Items())
         ds->Close();
 }
 
@@ -277,52 +252,6 @@ void TIBTransaction::EndForced()
         if (!lostConnection(e))
             rtl::ReportError(e);
     }
-}
-
-// ---- WriteTransaction
-
-WriteTransaction::WriteTransaction(TIBTransaction& owner)
-{
-    TIBDatabase* database = owner.DefaultDatabase();
-    if (!database)
-        throw EDatabaseError(QStringLiteral("Transaction has no database"));
-    database->Open();
-    transaction_ = startTransaction(database->Engine().handle.get(), true, database->LockTimeout);
-}
-
-WriteTransaction::~WriteTransaction()
-{
-    if (!transaction_)
-        return;
-    try {
-        Status st;
-        transaction_->rollback(&st);
-        transaction_.release(); // rollback released it
-    } catch (const rtl::Exception&) {
-        // The write's error is the one to report; the server rolls back what it cannot finish.
-    }
-}
-
-void WriteTransaction::Execute(IStatement* statement, InputMessage& in, IMessageMetadata* outMeta, void* out)
-{
-    Status st;
-    try {
-        statement->execute(&st, transaction_.get(), in.Metadata(), in.Buffer(), outMeta, out);
-    } catch (const EIBError& e) {
-        if (!e.RowLocked())
-            throw;
-        throw EIBError(
-            QStringLiteral("Ezt a sort egy másik gépen éppen módosítják, ezért a változás most nem "
-                           "került az adatbázisba. Kérem, próbálja újra egy kicsit később."),
-            EIBError::Kind::RowLocked);
-    }
-}
-
-void WriteTransaction::Commit()
-{
-    Status st;
-    transaction_->commit(&st);
-    transaction_.release(); // commit released it
 }
 
 } // namespace db

@@ -2,6 +2,7 @@
 // The connection and the transaction, on Firebird's OO API.
 
 #include "Errors.h"
+#include "Links.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,8 @@ namespace db {
 
 class TIBTransaction;
 class TIBCustomDataSet;
-// The engine's side of each, kept out of this header (Engine.h, the data layer's own).
-struct Attachment;
+// The engine's side of each, kept out of this header (engine/Connection.h).
+class Connection;
 struct ReadTransaction;
 
 class TIBDatabase {
@@ -54,13 +55,17 @@ public:
     // next Open connects anew; once it has, every data set on the old connection is closed keeping
     // its place, and can come back there (TDataSet::Resume), a table with its row being edited.
     void ConnectionLost();
-    bool IsConnectionLost() const { return lost_; }
+    bool IsConnectionLost() const;
 
-    // The engine's side: Firebird's attachment and what is kept for it (Engine.h).
-    Attachment& Engine() const { return *engine_; }
+    // The engine's side: Firebird's attachment, what is kept for it, and the rules for losing it.
+    Connection& Engine() const { return *engine_; }
 
     // Creates a new database (dialect 1, UTF8) at DatabaseName and leaves it open.
     void CreateDatabase(int pageSize = 8192);
+
+    // The transactions and data sets on the connection (their SetDefaultDatabase, SetDatabase).
+    LinkList<TIBTransaction> Transactions;
+    LinkList<TIBCustomDataSet> DataSets;
 
     // Run each time the connection has been made (the first time, and anew after a lost one).
     std::function<void()> AfterConnect;
@@ -75,18 +80,13 @@ public:
     void ExecuteApart(const QStringList& statements, const QString& what);
 
 private:
-    friend class TIBTransaction;
-    friend class TIBCustomDataSet;
     QByteArray buildDpb(bool forCreate, int pageSize) const;
     QString param(const QString& key) const;
     void closeDataSets();
     void dropLostConnection();
 
-    std::unique_ptr<Attachment> engine_;
-    bool lost_ = false;
+    std::unique_ptr<Connection> engine_;
     TIBTransaction* defaultTransaction_ = nullptr;
-    std::vector<TIBTransaction*> transactions_;
-    std::vector<TIBCustomDataSet*> dataSets_;
 };
 
 // The program's one transaction. The data sets read in one read-committed, read-only server
@@ -112,20 +112,20 @@ public:
     // Closes the data sets on the transaction, then ends it.
     void Commit();
 
-    // The engine's side: the server transaction the data sets read in (Engine.h).
+    // The engine's side: the server transaction the data sets read in (engine/Connection.h).
     ReadTransaction& Engine() const { return *engine_; }
 
     // The end applied when the connection closes: commit, else roll back and report.
     void EndForced();
 
+    // The data sets that read in it (their SetTransaction).
+    LinkList<TIBCustomDataSet> DataSets;
+
 private:
-    friend class TIBCustomDataSet;
-    friend class TIBDatabase;
     void closeDataSets();
 
     TIBDatabase* database_ = nullptr;
     std::unique_ptr<ReadTransaction> engine_;
-    std::vector<TIBCustomDataSet*> dataSets_;
 };
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "IBQuery.h"
 
 #include "SortedStatement.h"
+#include "engine/StatementLexer.h"
 
 namespace db {
 

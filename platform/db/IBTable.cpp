@@ -1,7 +1,10 @@
 #include "IBTable.h"
 
-#include "Engine.h"
 #include "IBDatabase.h"
+#include "engine/Connection.h"
+#include "engine/FieldText.h"
+#include "engine/RowBuffer.h"
+#include "engine/TableDescription.h"
 #include "rtl/Busy.h"
 #include "rtl/SysUtils.h"
 
@@ -27,13 +30,13 @@ std::vector<QStringList> rowsOf(IStatement* stmt, ITransaction* tra,
     Status st;
     InputMessage in(params);
     Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
-    const std::vector<ColumnInfo> columns = DescribeColumns(out.get());
+    const std::vector<ColumnLayout> columns = DescribeColumns(out.get());
     std::vector<uint8_t> buffer(out->getMessageLength(&st));
     Ref<IResultSet> cursor(stmt->openCursor(&st, tra, in.Metadata(), in.Buffer(), out.get(), 0));
     std::vector<QStringList> rows;
     while (rows.size() < most && cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
         QStringList row;
-        for (const ColumnInfo& c : columns)
+        for (const ColumnLayout& c : columns)
             row << FieldText(c, buffer.data()).trimmed();
         rows.push_back(row);
     }
@@ -120,7 +123,8 @@ struct TIBTable::WriteStatements {
 };
 
 TIBTable::TIBTable(QString name)
-    : TIBCustomDataSet(std::move(name)), writes_(std::make_unique<WriteStatements>())
+    : TIBCustomDataSet(std::move(name)), table_(std::make_unique<TableDescription>()),
+      writes_(std::make_unique<WriteStatements>())
 {
 }
 
@@ -133,6 +137,8 @@ TIBTable::~TIBTable()
         rtl::ReportError(e);
     }
 }
+
+const QStringList& TIBTable::PrimaryKey() const { return table_->primaryKey; }
 
 void TIBTable::SetTableName(const QString& name)
 {
@@ -149,7 +155,7 @@ void TIBTable::readCatalogue()
     const QString relation = tableName_.toUpper();
     auto& tables = Database()->Engine().tables;
     if (const auto kept = tables.find(relation); kept != tables.end()) {
-        table_ = kept->second;
+        *table_ = kept->second;
         return;
     }
     Ref<IStatement> stmt = TakeStatement(*this, kCatalogueSql);
@@ -173,7 +179,7 @@ void TIBTable::readCatalogue()
     for (const auto& k : key)
         t.primaryKey << k.second;
     t.plainTable = !rows.empty() && rows.front()[5] == QLatin1String("1");
-    table_ = t;
+    *table_ = t;
     // A table the catalogue does not have yet may be made by another connection meanwhile.
     if (!rows.empty())
         tables[relation] = t;
@@ -199,23 +205,23 @@ void TIBTable::openTable()
     readCatalogue();
 
     QStringList names;
-    for (const TableDescription::Column& c : table_.columns)
+    for (const TableDescription::Column& c : table_->columns)
         names << c.name;
     // Without a catalogue entry the server's own answer to the plain select says what is wrong
     // (an unknown table); whatever it lists then is shown read-only.
-    hasDbKey_ = table_.plainTable && !names.isEmpty() && table_.primaryKey.isEmpty();
+    hasDbKey_ = table_->plainTable && !names.isEmpty() && table_->primaryKey.isEmpty();
     QString sql = QStringLiteral("SELECT ") +
                   (names.isEmpty() ? QStringLiteral("*") : names.join(QStringLiteral(", ")));
     if (hasDbKey_)
         sql += QStringLiteral(", RDB$DB_KEY");
     sql += QStringLiteral(" FROM ") + tableName_;
-    if (fromKey_ && table_.primaryKey.size() == 1)
-        sql += QStringLiteral(" WHERE ") + table_.primaryKey.front() + QStringLiteral(" >= :FROM_KEY");
+    if (fromKey_ && table_->primaryKey.size() == 1)
+        sql += QStringLiteral(" WHERE ") + table_->primaryKey.front() + QStringLiteral(" >= :FROM_KEY");
     else
         fromKey_.reset();
     fromParam_.SetAsString(fromKey_ ? QString::number(*fromKey_) : QString());
-    if (!table_.primaryKey.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + table_.primaryKey.join(QStringLiteral(", "));
+    if (!table_->primaryKey.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + table_->primaryKey.join(QStringLiteral(", "));
     selectSql_ = sql;
 
     OpenStatement(sql);
@@ -223,26 +229,26 @@ void TIBTable::openTable()
         order_.push_back(slot);
 
     // The row identity rides along in each row but is not a field.
-    std::vector<ColumnInfo> fields = Columns();
+    std::vector<ColumnInfo> fields = FieldsOf(Columns());
     if (hasDbKey_)
         fields.pop_back();
     SetFields(std::move(fields));
-    const bool described = int(table_.columns.size()) == FieldCount();
+    const bool described = int(table_->columns.size()) == FieldCount();
     for (int i = 0; i < FieldCount(); ++i) {
         TField* f = Fields(i);
         if (described) {
-            f->SetRequired(table_.columns[size_t(i)].required);
-            f->SetReadOnly(table_.columns[size_t(i)].computed || !isWritableKind(f->DataType()));
+            f->SetRequired(table_->columns[size_t(i)].required);
+            f->SetReadOnly(table_->columns[size_t(i)].computed || !isWritableKind(f->DataType()));
         }
     }
     if (hasDbKey_) {
         keyColumns_.push_back(int(Columns().size()) - 1);
     } else {
-        for (const QString& k : table_.primaryKey)
+        for (const QString& k : table_->primaryKey)
             if (const TField* f = FindField(k))
                 keyColumns_.push_back(f->Index());
     }
-    if (table_.plainTable && described && !keyColumns_.empty())
+    if (table_->plainTable && described && !keyColumns_.empty())
         prepareWrites();
     if (readOnly_)
         for (int i = 0; i < FieldCount(); ++i)
@@ -258,9 +264,9 @@ std::vector<int> TIBTable::writableFields() const
     return fields;
 }
 
-std::vector<ColumnInfo> TIBTable::whereColumns(const std::vector<int>& compared) const
+std::vector<ColumnLayout> TIBTable::whereColumns(const std::vector<int>& compared) const
 {
-    std::vector<ColumnInfo> where;
+    std::vector<ColumnLayout> where;
     for (int k : keyColumns_)
         where.push_back(Columns()[size_t(k)]);
     for (int c : compared)
@@ -412,7 +418,7 @@ std::vector<int64_t> TIBTable::wholeNumbers(const QByteArray& key) const
     std::vector<int64_t> numbers;
     qsizetype at = 0;
     for (int k : keyColumns_) {
-        const ColumnInfo& c = Columns()[size_t(k)];
+        const ColumnLayout& c = Columns()[size_t(k)];
         // A value as AppendColumnValue puts it: a marker, then its bytes.
         if (hasDbKey_ || !isWholeNumber(c.fieldType) || at + 1 + qsizetype(c.length) > key.size() ||
             key[at] != '\1')
@@ -439,7 +445,7 @@ void TIBTable::ReadAgainAt(const QString& key)
     bool ok = false;
     const qlonglong n = key.trimmed().toLongLong(&ok);
     if (ok && keyColumns_.size() == 1 && !hasDbKey_) {
-        const ColumnInfo& c = Columns()[size_t(keyColumns_.front())];
+        const ColumnLayout& c = Columns()[size_t(keyColumns_.front())];
         const auto append = [&](auto value) {
             row.append('\1');
             row.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -465,7 +471,7 @@ const TParam* TIBTable::ParamValue(const QString& name) const
 std::optional<int64_t> TIBTable::keyBefore(int64_t key, int skip, bool nearestFirst,
                                            std::optional<int64_t> from)
 {
-    const QString& k = table_.primaryKey.front();
+    const QString& k = table_->primaryKey.front();
     QString sql =
         QStringLiteral("SELECT FIRST 1 SKIP %1 %2 FROM %3 WHERE %2 < ?").arg(skip).arg(k, tableName_);
     std::vector<std::optional<QString>> params{QString::number(key)};
@@ -609,7 +615,7 @@ bool TIBTable::sameAsRead(int column, const CellValue& value) const
 {
     if (!edit_ || edit_->inserting())
         return false;
-    const ColumnInfo& c = Columns()[size_t(column)];
+    const ColumnLayout& c = Columns()[size_t(column)];
     const uint8_t* read = edit_->asRead.data();
     if (ColumnIsNull(c, read) || value.null)
         return ColumnIsNull(c, read) == value.null;
@@ -734,7 +740,6 @@ bool TIBTable::write(IStatement* statement, InputMessage& in, std::vector<uint8_
         // A statement that found no row returns nulls, the key's too.
         if (ColumnIsNull(Columns()[size_t(keyColumns_.front())], out.data()))
             return false;
-        CommitSent();
         transaction.Commit();
         return true;
     } catch (const EIBError& e) {
@@ -763,8 +768,6 @@ void TIBTable::reconnect()
 
 template <class F> void TIBTable::writeReconnecting(F write)
 {
-    if (Database() && Database()->IsConnectionLost())
-        reconnect();
     ReconnectingOnce(write, [this] { reconnect(); });
 }
 
@@ -827,7 +830,7 @@ void TIBTable::postRow()
         // commit was made, but whose answer was lost with the connection).
         const bool present = readByKey(asRead, stored);
         const bool typedAlready = present && std::ranges::all_of(changed, [&](int c) {
-                                      const ColumnInfo& column = Columns()[size_t(c)];
+                                      const ColumnLayout& column = Columns()[size_t(c)];
                                       const CellValue& v = edit_->values[size_t(c)];
                                       return ColumnIsNull(column, stored.data()) == v.null &&
                                              (v.null || FieldText(column, stored.data()) == v.text);

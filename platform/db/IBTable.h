@@ -26,7 +26,6 @@
 // reaches them, a thousand at a time.
 
 #include "IBCustomDataSet.h"
-#include "TableDescription.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -41,6 +40,7 @@ class IStatement;
 namespace db {
 
 class InputMessage;
+struct TableDescription;
 
 class TIBTable : public TIBCustomDataSet {
 public:
@@ -53,7 +53,7 @@ public:
     // Opened read-only (see above); false while closed.
     bool ReadOnly() const { return readOnly_; }
     // The primary key's columns in key order; empty without a primary key.
-    const QStringList& PrimaryKey() const { return table_.primaryKey; }
+    const QStringList& PrimaryKey() const;
 
     QString CellText(int row, int column) const override;
     bool CellIsNull(int row, int column) const override;
@@ -152,7 +152,7 @@ private:
     // `from` on), counted from the nearest or from the furthest; none where there are not as many.
     std::optional<int64_t> keyBefore(int64_t key, int skip, bool nearestFirst, std::optional<int64_t> from);
     // The columns a write finds its row by: the key, then each of `compared` (field indexes).
-    std::vector<ColumnInfo> whereColumns(const std::vector<int>& compared) const;
+    std::vector<ColumnLayout> whereColumns(const std::vector<int>& compared) const;
     QString whereClause(const std::vector<int>& compared) const;
     // The fields whose value as read a write checks: for a delete, or an update of a table without
     // a primary key, every writable field; for an update, the fields it sets.
@@ -188,7 +188,7 @@ private:
     std::optional<int64_t> fromKey_;
     TParam fromParam_{QStringLiteral("FROM_KEY")};
     static constexpr int kNearRows = 1000;
-    TableDescription table_;
+    std::unique_ptr<TableDescription> table_; // as the catalogue describes it
     bool readOnly_ = false;
     // Columns of the read rows (indexes into Columns()) that make the key: the primary key's, else
     // the row identity riding along after the fields.

@@ -2,8 +2,8 @@
 
 #include "DB.h"
 #include "Errors.h"
-#include "Firebird.h"
-#include "Params.h"
+#include "engine/Firebird.h"
+#include "engine/StatementLexer.h"
 
 #include <algorithm>
 #include <vector>
@@ -248,7 +248,7 @@ SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending, co
 {
     SortColumn sort{index + 1, descending, {column.name}};
     const bool text = column.fieldType == TFieldType::ftString || column.fieldType == TFieldType::ftFixedChar;
-    if (text && column.charSet == kCharsetUtf8)
+    if (text && column.unicode)
         sort.collation = textCollation;
     if (!column.column.isEmpty()) {
         sort.names << column.column;

@@ -16,7 +16,7 @@
 // positions among `result`'s columns, or, where one names none of them, the rows' numbers as they
 // came.
 
-#include "FieldText.h"
+#include "DB.h"
 
 #include <QString>
 #include <QStringList>

@@ -12,6 +12,7 @@
 #include "OtherDesk.h"
 #include "ServerFixture.h"
 #include "Unit9.h"
+#include "db/engine/Connection.h"
 
 #include <QProcess>
 #include <QScopeGuard>

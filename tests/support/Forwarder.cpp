@@ -168,6 +168,13 @@ void Forwarder::pipe(int client)
                 }
                 if (i == 0 && hold_)
                     heldFromClients_ += n;
+                if (i == 1 && cutAt_ > 0 && roundTrips_ >= cutAt_) {
+                    cutAt_ = 0;
+                    answerCut_ = true;
+                    open = false;
+                    lanes[1].chunks.clear();
+                    break;
+                }
                 lanes[i].chunks.push_back({now + delay_, std::string(buf, size_t(n))});
             }
             if (hold_)

@@ -32,6 +32,11 @@ public:
     // sent first on a new connection). Bytes the client sends before an answer ride along.
     int roundTrips() const { return roundTrips_; }
     void resetCount() { roundTrips_ = 0; }
+    // The server's answer to round trip `roundTrip` (counted as roundTrips() counts) is not passed
+    // on: the connection it comes on is cut instead, once. New connections are forwarded as before.
+    void cutAtAnswer(int roundTrip) { cutAt_ = roundTrip; }
+    // Whether a cut at an answer has happened.
+    bool answerCut() const { return answerCut_; }
 
 private:
     void pipe(int client);
@@ -44,6 +49,8 @@ private:
     std::atomic<int> roundTrips_{0};
     std::atomic<bool> hold_{false};
     std::atomic<long long> heldFromClients_{0};
+    std::atomic<int> cutAt_{0};
+    std::atomic<bool> answerCut_{false};
     std::thread acceptor_;
     std::mutex pipesMutex_;
     std::vector<std::thread> pipes_;

@@ -1,6 +1,6 @@
 #include "OtherDesk.h"
 
-#include "db/Engine.h"
+#include "db/engine/Connection.h"
 #include "db/IBDatabase.h"
 
 #include <chrono>

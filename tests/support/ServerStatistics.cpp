@@ -1,6 +1,6 @@
 #include "ServerStatistics.h"
 
-#include "db/Firebird.h"
+#include "db/engine/Firebird.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

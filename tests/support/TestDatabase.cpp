@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "db/Engine.h"
+#include "db/engine/Connection.h"
 
 #include <QFile>
 #include <QtTest>

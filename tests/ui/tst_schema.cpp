@@ -15,6 +15,7 @@
 #include "Unit5.h"
 #include "Unit9.h"
 #include "db/IBCustomDataSet.h"
+#include "db/engine/Connection.h"
 #include "db/IBTable.h"
 
 #include <QRegularExpression>

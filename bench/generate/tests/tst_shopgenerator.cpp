@@ -1,6 +1,6 @@
 #include "ShopGenerator.h"
-#include "db/Firebird.h"
 #include "TestConnection.h"
+#include "db/engine/Firebird.h"
 
 #include <QFile>
 #include <QTemporaryDir>

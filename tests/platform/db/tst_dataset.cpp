@@ -3,7 +3,8 @@
 
 #include "OtherDesk.h"
 #include "TestTables.h"
-#include "db/Watchdog.h"
+#include "db/engine/StatementLexer.h"
+#include "db/engine/Watchdog.h"
 #include "rtl/Busy.h"
 
 #include <QProcess>

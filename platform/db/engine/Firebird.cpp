@@ -252,7 +252,7 @@ constexpr qsizetype kMaxBoundBytes = 65535;
 }
 
 InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
-                           const std::vector<ColumnInfo>& native, const uint8_t* row)
+                           const std::vector<ColumnLayout>& native, const uint8_t* row)
 {
     const unsigned texts = unsigned(values.size());
     const unsigned n = texts + unsigned(native.size());
@@ -277,7 +277,7 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
         builder->setCharSet(&st, i, kCharsetUtf8);
     }
     for (unsigned i = 0; i < native.size(); ++i) {
-        const ColumnInfo& c = native[i];
+        const ColumnLayout& c = native[i];
         builder->setType(&st, texts + i, c.type + 1);
         builder->setSubType(&st, texts + i, c.subType);
         builder->setLength(&st, texts + i, c.length);
@@ -295,7 +295,7 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
         std::memcpy(field + 2, bytes[i].constData(), len);
     }
     for (unsigned i = 0; i < native.size(); ++i) {
-        const ColumnInfo& c = native[i];
+        const ColumnLayout& c = native[i];
         // A VARCHAR's room is its length field and then `length` bytes.
         const unsigned bytes = c.length + (c.type == SQL_VARYING ? 2 : 0);
         std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
@@ -303,7 +303,7 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
     }
 }
 
-void AppendColumnValue(QByteArray& out, const ColumnInfo& c, const uint8_t* msg)
+void AppendColumnValue(QByteArray& out, const ColumnLayout& c, const uint8_t* msg)
 {
     if (ColumnIsNull(c, msg)) {
         out.append('\0');

@@ -6,7 +6,7 @@
 // The data layer's own: its public headers name nothing of Firebird, and only its sources include
 // this (and benchmarks and tests that measure or drive the engine itself, through quendra_db_engine).
 
-#include "Errors.h"
+#include "db/Errors.h"
 #include "FieldText.h"
 #include "Watchdog.h"
 
@@ -91,10 +91,7 @@ constexpr unsigned kCharsetUtf8 = 4;
 
 // Appends the column's value in `msg` to `out` as bytes that compare equal exactly when the values
 // are the same (a null, a varying text to its length).
-void AppendColumnValue(QByteArray& out, const ColumnInfo& c, const uint8_t* msg);
-
-// Reads the columns of a message layout.
-std::vector<ColumnInfo> DescribeColumns(Firebird::IMessageMetadata* meta);
+void AppendColumnValue(QByteArray& out, const ColumnLayout& c, const uint8_t* msg);
 
 // Prepares a statement in dialect 1 with its metadata.
 Ref<Firebird::IStatement> PrepareStatement(Firebird::IAttachment* att, Firebird::ITransaction* tra,
@@ -109,7 +106,7 @@ void CloseCursor(Ref<Firebird::IResultSet>& cursor);
 class InputMessage {
 public:
     explicit InputMessage(const std::vector<std::optional<QString>>& values,
-                          const std::vector<ColumnInfo>& native = {}, const uint8_t* row = nullptr);
+                          const std::vector<ColumnLayout>& native = {}, const uint8_t* row = nullptr);
     Firebird::IMessageMetadata* Metadata() const { return meta_.get(); }
     void* Buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
 

@@ -15,8 +15,6 @@
 // and end) on the thread that made the connection. A thread's watched connections are cut
 // together, since a call does not say which of them it waits on; the program has one. Only
 // server connections are watched: the embedded engine has no network.
-//
-// The data layer's own, as Firebird.h is.
 
 #include <QString>
 #include <chrono>
