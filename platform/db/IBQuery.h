@@ -4,7 +4,7 @@
 // and leaves the query open with no fields and no rows.
 
 #include "IBCustomDataSet.h"
-#include "rtl/Classes.h"
+#include "rtl/StringList.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Date-time text, its conversion back, adding hours, and text files read into lines.
 
-#include "rtl/Classes.h"
+#include "rtl/StringList.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
