@@ -61,20 +61,12 @@ void type(const Window& w, const QStringList& values)
 
 } // namespace
 
-class TestEntry : public QObject {
+class TestEntry : public ProgramTest {
     Q_OBJECT
-private slots:
-    void init()
-    {
-        shop_ = std::make_unique<TestShop>();
-        program_ = std::make_unique<RunningProgram>();
-    }
-    void cleanup()
-    {
-        program_.reset();
-        shop_.reset();
-    }
+public:
+    TestEntry() : ProgramTest(TestShop::Demo) {}
 
+private slots:
     void insertLands_data();
     void insertLands();
     void emptyValueWritesNothing_data();
@@ -100,10 +92,6 @@ private slots:
     void firstRentalOfEmptyTable();
     void rentalWithEmptyList();
 
-private:
-    QStringList& errors() { return program_->errors; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
 
 void TestEntry::insertLands_data()
