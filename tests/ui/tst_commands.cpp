@@ -30,7 +30,6 @@ private slots:
     void commandsActOnTheRowShownCurrent_data();
     void commandsActOnTheRowShownCurrent();
     void returnWaitsForAnotherDeskABoundedTime();
-
 };
 
 // As a user clicks a row: the grid has fetched the rows it shows.

@@ -62,7 +62,6 @@ private slots:
     void navigatorOnEmptyTable();
     void editStateSurvivesClosing();
     void exitDiscardsPendingKeepsPosted();
-
 };
 
 void TestEditors::layout_data()

@@ -91,7 +91,6 @@ private slots:
     void rentalListsReadAgain();
     void firstRentalOfEmptyTable();
     void rentalWithEmptyList();
-
 };
 
 void TestEntry::insertLands_data()

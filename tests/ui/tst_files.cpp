@@ -99,7 +99,6 @@ private slots:
     void csvFormulas();
     void printoutGivenUp_data();
     void printoutGivenUp();
-
 };
 
 void TestFiles::fullDisk_data()

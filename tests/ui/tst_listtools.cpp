@@ -110,7 +110,6 @@ private slots:
     void printLongList();
     void rentalSlip();
     void rentalSlipWithoutRows();
-
 };
 
 void TestListTools::menuKeepsItsItems()

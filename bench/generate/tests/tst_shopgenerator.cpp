@@ -1,6 +1,6 @@
+#include "BareConnection.h"
 #include "ShopGenerator.h"
 #include "db/Firebird.h"
-#include "BareConnection.h"
 
 #include <QFile>
 #include <QTemporaryDir>
