@@ -267,11 +267,12 @@ void TestEntry::customerFocusStartsOnFelvesz()
     });
     QCOMPARE(shop_->scalar("select count(*) from tagok"), QString("10"));
     // The film window's "Felvesz" comes before the year in tab order.
-    auto nextStop = [](QWidget* w) {
+    auto nextStop = [](QWidget* from) {
+        QWidget* stop = from;
         do
-            w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus));
-        return w;
+            stop = stop->nextInFocusChain();
+        while (!(stop->focusPolicy() & Qt::TabFocus));
+        return stop;
     };
     QCOMPARE(nextStop(Form2->Edit2), static_cast<QWidget*>(Form2->Button1));
     QCOMPARE(nextStop(Form2->Button1), static_cast<QWidget*>(Form2->Edit3));
