@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The sanitizers' options for the tests of a QUENDRA_SANITIZE build (scripts/ci sources it; source it
 # before ctest to do the same by hand). Any report fails its test: ASan stops at the first error,
 # UBSan's checks are built not to recover and print where they fired, and a leak fails the program
