@@ -34,11 +34,12 @@ protected:
             GetOutputStream() << what << ": " << a.real / b.real << " (CPU time " << a.cpu / b.cpu << ")\n";
     }
 
-private:
+    // A run's time per iteration, real and CPU; the median's when the run has repetitions.
     struct Times {
         double real = 0, cpu = 0;
         bool median = false;
     };
+    // The times of the first run named `prefix…`; zeros when none ran.
     Times find(const std::string& prefix) const
     {
         for (const auto& [name, times] : times_)
@@ -46,5 +47,7 @@ private:
                 return times;
         return {};
     }
+
+private:
     std::map<std::string, Times> times_;
 };

@@ -17,13 +17,14 @@ struct ServerBenchShop {
     QString file = dir.filePath(QStringLiteral("server/shop.fdb"));
     QString shopDir = dir.filePath(QStringLiteral("shop"));
 
-    // A generated shop of `rentals` rentals (the demo shop when 0).
-    explicit ServerBenchShop(int rentals, int films = 2000, int customers = 1000)
+    // A generated shop of `rentals` rentals (the demo shop when 0); with `stillOut` at 0 or more,
+    // every rental returned but the newest `stillOut`.
+    explicit ServerBenchShop(int rentals, int films = 2000, int customers = 1000, int stillOut = -1)
     {
         if (!server.running())
             return;
-        if (rentals > 0)
-            generateShop(file.toStdString(), films, customers, rentals); // made here, then the server's
+        if (rentals > 0) // made here, then the server's
+            generateShop(file.toStdString(), films, customers, rentals, 1, stillOut);
         else
             CreateQuendraDatabase(server.name(file), true, QStringLiteral("SYSDBA"), server.password);
         QDir().mkpath(shopDir);

@@ -38,9 +38,8 @@
 // (--benchmark_repetitions=5). Shops are generated once, under bench-data/; generate them in a
 // run of their own before measuring memory, since the generator's memory counts as start-up.
 
+#include "BenchProgram.h"
 #include "BenchShop.h"
-#include "DatabaseSetup.h"
-#include "Program.h"
 #include "RatioReporter.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -57,7 +56,6 @@
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <map>
 #include <unistd.h>
 
 using namespace db;
@@ -72,25 +70,10 @@ QByteArray rentalsQuery()
     return f.readAll();
 }
 
-// The program started in the shop's folder, as the staff start it, its main window shown.
-class Program {
+// The program started in the shop's folder, with the rentals view at hand.
+class Program : public BenchProgram {
 public:
-    explicit Program(int rentals) : previous_(QDir::currentPath())
-    {
-        const QString path = BenchShop(rentals);
-        QDir::setCurrent(QFileInfo(path).absolutePath());
-        CopyShopFiles(QStringLiteral(QUENDRA_SOURCE_DIR), QDir::currentPath());
-        CreateProgram();
-        Form1->Show();
-        QCoreApplication::processEvents();
-    }
-    ~Program()
-    {
-        forms::Application->DestroyAll();
-        QDir::setCurrent(previous_);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    explicit Program(int rentals) : BenchProgram(BenchShop(rentals)) {}
 
     // The rentals view, with the rows its grid shows.
     void showRentals()
@@ -99,9 +82,6 @@ public:
         QCoreApplication::processEvents();
     }
     TIBQuery& query() const { return *DataModule3->IBQuery1; }
-
-private:
-    QString previous_;
 };
 
 size_t residentBytes()

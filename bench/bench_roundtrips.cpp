@@ -79,6 +79,11 @@ int main(int argc, char** argv)
     SetErrorBoxHook([](const QString& text) { errors << text; });
     rtl::SetErrorReporter([](const rtl::Exception& e) { errors << e.Message(); });
 
+    // A shop's first start counts its index statistics once (SchemaUpgrade.h): the start measured
+    // is an ordinary day's.
+    CreateProgram();
+    forms::Application->DestroyAll();
+
     std::printf("Round trips per action, %d ms each way (%d rentals)\n\n", delay, 10000);
     std::printf("| %-44s | %5s | %9s |\n|%s|%s|%s|\n", "action", "trips", "time",
                 "----------------------------------------------", "-------", "-----------");

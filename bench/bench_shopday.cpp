@@ -1,8 +1,8 @@
 // A shop's day compressed into minutes, on a private loopback server: three desks, each a process
 // running the whole program (offscreen) and driving its windows as the staff would. Rentals go
 // through "Új felvétele" and the new-rental window, returns through the search and "Visszahozva",
-// edits and deletes through the rentals editor's grid and navigator, and views and searches through
-// the main window. In the middle the server is restarted; later one desk is killed (SIGKILL) and
+// edits and deletes through the search, "Módosítás" and the rentals editor's navigator, and views
+// and searches through the main window. In the middle the server is restarted; later one desk is killed (SIGKILL) and
 // started again. Meanwhile the transaction markers and back versions are sampled.
 //
 // Each desk writes to a journal, before an action, what it is about to do and, once the action
@@ -11,9 +11,13 @@
 // cut off by the kill may or may not be stored; those are counted). Each desk's resident memory
 // after the first tenth of its work is compared with its memory at the end.
 //
-//   bench_shopday [rentals=3000] [server restarts=1]
+//   bench_shopday [rentals=3000] [server restarts=1] [rentals in the shop before the day=5000]
 //       returns, edits, deletes and views scale with the rentals (5/6, 1/10, 1/60, 1/5 of them);
-//       the restarts are spread evenly over the day
+//       the restarts are spread evenly over the day. The shop records every return: all of its
+//       rentals are back but the newest 157.
+//
+// A rental whose key another desk took a moment before is recorded with the next key by the
+// program itself; the day counts the rentals that needed a second "Felvesz" all the same (none).
 
 #include "Program.h"
 #include "ServerBench.h"
@@ -45,7 +49,7 @@ using namespace dbctrls;
 
 namespace {
 
-constexpr int kCustomers = 1000, kFilms = 2000, kShopRentals = 5000, kDesks = 3;
+constexpr int kCustomers = 1000, kFilms = 2000, kDesks = 3, kShopOut = 157;
 const QString kBenchPrice = QStringLiteral("99"); // the price category of the day's rentals
 
 enum Action : char { Rental = 'R', Return = 'V', Edit = 'E', Delete = 'X', Look = 'L' };
@@ -234,18 +238,25 @@ bool Desk::pick(TDBGrid* grid, const QString& key)
     }
 }
 
+// The rentals view sorted newest first, as a clerk looks for the rentals of the day.
+void newestFirst()
+{
+    Form1->Button3->Click();
+    Form1->DBGrid1TitleClick(0);
+    Form1->DBGrid1TitleClick(0);
+}
+
 int Desk::findRentalKind(int tind, int find)
 {
-    // The rentals view, listed again after the rental: the new row is near its end.
+    // The new rental is near the top, among the newest of every desk.
+    newestFirst();
     db::TIBQuery* q = DataModule3->IBQuery1;
     db::QuietControls quiet(*q);
-    for (q->Last(); !q->Bof(); q->Prior()) {
+    for (q->First(); !q->Eof(); q->Next()) {
         if (q->FieldByName(QStringLiteral("pind"))->AsString() == kBenchPrice &&
             q->FieldByName(QStringLiteral("tind"))->AsInteger() == tind &&
             q->FieldByName(QStringLiteral("find"))->AsInteger() == find)
             return q->Fields(0)->AsInteger();
-        if (q->RecNo() == 0)
-            break;
     }
     return -1;
 }
@@ -298,7 +309,7 @@ bool Desk::giveBack(int step)
     if (kind < 0)
         return rental(step);
     write(QStringLiteral("I %1 V %2").arg(step).arg(kind));
-    Form1->Button3->Click();
+    newestFirst(); // the rentals of the day on the first screens
     Form1->Edit1->SetText(QString::number(kind));
     Form1->Button13->Click(); // the search makes the rental's row current
     if (!errors_.isEmpty() || Form1->DBGrid1->FirstColumnText() != QString::number(kind))
@@ -325,10 +336,17 @@ bool Desk::editOrDelete(int step, bool remove)
     write(remove ? QStringLiteral("I %1 X %2").arg(step).arg(kind)
                  : QStringLiteral("I %1 E %2 %3").arg(step).arg(kind).arg(due));
     bool ok = false;
-    Form13->Show();
-    // The editor lists the table as it read it: rentals of the day appear after "refresh".
-    Form13->DBNavigator1->BtnClick(nbRefresh);
-    if (errors_.isEmpty() && pick(Form13->DBGrid1, QString::number(kind))) {
+    // The rental found in the rentals view, and "Módosítás": the editor shows the rentals as they
+    // are now, at that one (shown here without the modal loop).
+    newestFirst();
+    Form1->Edit1->SetText(QString::number(kind));
+    Form1->Button13->Click();
+    if (errors_.isEmpty() && Form1->DBGrid1->FirstColumnText() == QString::number(kind)) {
+        Form13->RowToShow = {Form13->IBTable1, QString::number(kind)};
+        Form13->Show();
+    }
+    if (errors_.isEmpty() && Form13->isVisible() && Form13->IBTable1->Active() &&
+        Form13->IBTable1->Fields(0)->AsString() == QString::number(kind)) {
         db::TIBTable* t = Form13->IBTable1;
         if (remove) {
             MessageDlgSetNextAnswer(mrOk);
@@ -550,8 +568,14 @@ int checkDay(const ServerBenchShop& shop, const QString& journals, double second
     std::printf("\nThe day: %d s; done: %d rentals, %d returns, %d edits, %d deletes, %d views and searches; "
                 "%d actions failed (server restart, killed desk)\n",
                 int(seconds), done[Rental], done[Return], done[Edit], done[Delete], done[Look], failures);
-    for (auto r = reasons.begin(); r != reasons.end(); ++r)
+    int clashes = 0;
+    for (auto r = reasons.begin(); r != reasons.end(); ++r) {
         std::printf("  failed %d times: %s\n", r.value(), qPrintable(r.key()));
+        if (r.key().contains(QLatin1String("PRIMARY or UNIQUE KEY")))
+            clashes += r.value();
+    }
+    std::printf("Rentals that needed a second \"Felvesz\" because another desk took their key: %d\n",
+                clashes);
     std::printf("Checked against the database: missing %d, doubled %d, stored but never attempted %d, "
                 "wrong state after return/edit/delete %d; attempts not reported done but stored %d\n",
                 missing, doubled, unattempted, wrongState, cutStored);
@@ -569,7 +593,7 @@ int checkDay(const ServerBenchShop& shop, const QString& journals, double second
         }
     }
     std::printf("%s", qPrintable(samples));
-    return missing == 0 && doubled == 0 && unattempted == 0 && wrongState == 0 ? 0 : 1;
+    return missing == 0 && doubled == 0 && unattempted == 0 && wrongState == 0 && clashes == 0 ? 0 : 1;
 }
 
 QString describe(const DatabaseStatistics& s)
@@ -585,9 +609,9 @@ QString describe(const DatabaseStatistics& s)
         .arg(s.backVersions);
 }
 
-int day(int rentals, int restartsWanted)
+int day(int rentals, int restartsWanted, int shopRentals)
 {
-    ServerBenchShop shop(kShopRentals, kFilms, kCustomers);
+    ServerBenchShop shop(shopRentals, kFilms, kCustomers, kShopOut);
     if (!shop.ready())
         return 1;
     const QString path = shop.file;
@@ -711,8 +735,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rentals = app.arguments().value(1, QStringLiteral("3000")).toInt();
     const int restarts = app.arguments().value(2, QStringLiteral("1")).toInt();
+    const int shopRentals = app.arguments().value(3, QStringLiteral("5000")).toInt();
     try {
-        return day(rentals, restarts);
+        return day(rentals, restarts, shopRentals);
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

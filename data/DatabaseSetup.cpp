@@ -1,5 +1,6 @@
 #include "DatabaseSetup.h"
 
+#include "SchemaUpgrade.h"
 #include "db/IBDatabase.h"
 #include "db/IBQuery.h"
 
@@ -73,21 +74,28 @@ void DirectConnection::Bind(db::TIBCustomDataSet& dataSet)
     dataSet.SetTransaction(&transaction);
 }
 
-void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& user, const QString& password)
+void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& user, const QString& password,
+                           const QString& schema)
 {
     DirectConnection connection(path, user, password);
     connection.database.CreateDatabase();
     db::TIBQuery query;
     connection.Bind(query);
 
-    QStringList statements = SplitSqlScript(SchemaScript());
+    QStringList statements = SplitSqlScript(schema.isEmpty() ? SchemaScript() : schema);
     if (withDemo)
         statements << SplitSqlScript(DemoScript());
-    for (const QString& sql : statements) {
-        query.SQL()->Assign({sql});
-        query.Open();
-        query.Close();
-    }
+    const auto run = [&](const QStringList& statements) {
+        for (const QString& sql : statements) {
+            query.SQL()->Assign({sql});
+            query.Open();
+            query.Close();
+        }
+    };
+    run(statements);
+    // With the demo shop in it, the rentals' statistics are counted, as a later start would.
+    if (withDemo)
+        run(RentalStatisticsStatements(query));
     connection.database.Close();
 }
 

@@ -25,10 +25,10 @@ struct DirectConnection {
 // /* */), which are dropped; statements are trimmed, empty ones skipped, a last one without ';' kept.
 QStringList SplitSqlScript(const QString& script);
 
-// Creates a new database (dialect 1, UTF8) at `path` with the five tables, and the demo data
-// when `withDemo`. Throws rtl::Exception.
+// Creates a new database (dialect 1, UTF8) at `path` with the schema (schema.sql, or `schema` when
+// given: an earlier version's, for tests), and the demo data when `withDemo`. Throws rtl::Exception.
 void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& user = QStringLiteral("sysdba"),
-                           const QString& password = {});
+                           const QString& password = {}, const QString& schema = {});
 
 // Puts beside a shop's database the files the program reads from its current folder: the query
 // files (sql-select/*.sql) and Qnd.rtf, copied from `sourceDir` into `shopDir`, replacing older copies.

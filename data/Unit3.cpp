@@ -1,7 +1,10 @@
 #include "Unit3.h"
 
 #include "ConnectionSettings.h"
+#include "SchemaUpgrade.h"
 #include "rtl/Exception.h"
+
+#include <algorithm>
 
 TDataModule3* DataModule3 = nullptr;
 
@@ -24,12 +27,16 @@ TDataModule3::TDataModule3()
     IBDatabase1->WaitLimit = std::chrono::seconds(settings.serverTimeout);
     settingsRefused_ = settings.refused;
     IBDatabase1->SetDefaultTransaction(IBTransaction1);
+    IBDatabase1->AfterConnect = [this] { CheckSchema(); };
 
     IBTransaction1->SetDefaultDatabase(IBDatabase1);
 
     IBQuery1->SetDatabase(IBDatabase1);
     IBQuery1->SetTransaction(IBTransaction1);
     IBQuery1->BufferChunks = 1000;
+    // A new rental's key is the greatest plus one, computed by its insert: another desk's rental
+    // may take the same key a moment earlier, and the insert then runs again with the next one.
+    IBQuery1->RetryDuplicateKeyOf(QStringLiteral("KOLCSONZES"), 3);
 
     DataSource1->SetDataSet(IBQuery1);
 }
@@ -44,6 +51,40 @@ void TDataModule3::DataModuleCreate()
     }
     if (!refused.isEmpty())
         throw rtl::Exception(refused.join(QLatin1Char('\n')));
+}
+
+void TDataModule3::CheckSchema()
+{
+    if (schemaChecked_)
+        return;
+    schemaChecked_ = true;
+    // The desk works as before whatever happens here: the error is told, the start goes on.
+    try {
+        db::TIBQuery catalogue(QStringLiteral("Schema"));
+        catalogue.SetDatabase(IBDatabase1);
+        catalogue.SetTransaction(IBTransaction1);
+        SchemaState state = ReadSchemaState(catalogue);
+        SchemaUpgrade upgrade;
+        if (!state.missing.isEmpty()) {
+            upgrade = UpgradeSchema(*IBDatabase1, catalogue, state.missing);
+            if (upgrade.outcome == SchemaUpgrade::NotPermitted && OnSchemaNotice)
+                OnSchemaNotice(SchemaNotPermittedNotice(IBDatabase1->DatabaseName));
+            state = ReadSchemaState(catalogue);
+        }
+        const bool hungarian =
+            std::none_of(state.missing.begin(), state.missing.end(),
+                         [](const SchemaStep& s) { return s.name == kHungarianCollation; });
+        textCollation_ = hungarian ? kHungarianCollation : QString();
+        if (upgrade.outcome == SchemaUpgrade::Done && state.statisticsStale)
+            RefreshRentalStatistics(*IBDatabase1, catalogue);
+    } catch (const db::EIBError& e) {
+        // Statistics this user may not count, or that another desk is counting, wait for a later start.
+        if (e.Refusal() != db::EIBError::Kind::NoPermission && !e.HeldElsewhere())
+            rtl::ReportError(e);
+    } catch (const rtl::EAbort&) {
+    } catch (const rtl::Exception& e) {
+        rtl::ReportError(e);
+    }
 }
 
 TDataModule3::~TDataModule3()

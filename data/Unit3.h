@@ -7,6 +7,7 @@
 #include "db/IBQuery.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TDataModule3 {
@@ -26,7 +27,20 @@ public:
     db::TIBQuery* IBQuery1;
     db::TDataSource* DataSource1;
 
+    // The collation by which text columns sort in Hungarian order; empty while the database has
+    // none (a database of an earlier version that this user may not bring up to date).
+    const QString& TextCollation() const { return textCollation_; }
+    // Told once in a run, when the database lacks part of the schema and this user may not add it:
+    // what to ask the administrator to run.
+    std::function<void(const QString& text)> OnSchemaNotice;
+
 private:
+    // Once in a run, when the connection is first made: the schema this version needs is added
+    // where the database lacks it and the user may change it.
+    void CheckSchema();
+    bool schemaChecked_ = false;
+    QString textCollation_;
+
     std::unique_ptr<db::TIBDatabase> database_;
     std::unique_ptr<db::TIBTransaction> transaction_;
     std::unique_ptr<db::TIBQuery> query_;

@@ -1,5 +1,9 @@
 -- Quendra's five tables. SQL dialect 1: DATE holds the date and the time of day.
 -- The database is created with default character set UTF8.
+--
+-- What a current database holds. A database made by an earlier version lacks some of the indexes
+-- and the collation at the end: the program adds each one missing when it starts (or
+-- `quendra-createdb --upgrade` does), so these are only ever added, each named, never changed.
 
 CREATE TABLE FKATEGORIA (
   FKATIND  INTEGER NOT NULL,
@@ -49,3 +53,14 @@ CREATE TABLE KOLCSONZES (
 
 -- The overdue report and the films-out list look up rentals still out by due time.
 CREATE INDEX IX_KOLCSONZES_KDLEJAR ON KOLCSONZES (KDLEJAR);
+
+-- Rentals only grow, so every statement a desk runs in a day reads them through an index.
+-- The next rental's key is the greatest plus one, and Firebird reads MAX only from a descending
+-- index; it also serves the rentals newest first.
+CREATE DESCENDING INDEX IX_KOLCSONZES_KIND_DESC ON KOLCSONZES (KIND);
+-- The rentals still out, in key order (the overdue report) or sorted by due time (the films-out
+-- list): the few rentals out, never the years of returned ones.
+CREATE INDEX IX_KOLCSONZES_VISSZAHOZVA_KIND ON KOLCSONZES (VISSZAHOZVA, KIND);
+
+-- Texts sorted by a column's title follow the Hungarian alphabet (Á after A, Cs after C, Ő after Ö).
+CREATE COLLATION HUNGARIAN FOR UTF8 FROM UNICODE 'LOCALE=hu_HU';

@@ -106,7 +106,7 @@ public:
     {
     }
 
-    void run(int films, int customers, int rentals)
+    void run(int films, int customers, int rentals, int stillOut)
     {
         runSchema();
         startTransaction();
@@ -114,7 +114,7 @@ public:
         fillPrices();
         fillFilms(films);
         fillCustomers(customers);
-        fillRentals(rentals, films, customers);
+        fillRentals(rentals, films, customers, stillOut);
         transaction_->commit(&status_);
         transaction_.release();
     }
@@ -245,7 +245,7 @@ private:
         return 1 + std::min(count - 1, static_cast<int>(std::pow(rng_.unit(), exponent) * count));
     }
 
-    void fillRentals(int rentals, int films, int customers)
+    void fillRentals(int rentals, int films, int customers, int stillOut)
     {
         if (rentals <= 0)
             return;
@@ -285,6 +285,13 @@ private:
                 returned = rng_.chance(0.8) ? start + rng_.between(3600, static_cast<int>(period) - 60)
                                             : due + rng_.between(600, 10 * 86400);
             }
+            if (stillOut >= 0) {
+                // Every rental but the newest is back, by its due time or by now.
+                if (i >= rentals - stillOut)
+                    returned = -1;
+                else if (returned < 0 || returned > now_.seconds)
+                    returned = std::min(due, now_.seconds);
+            }
             if (returned >= 0 && returned <= now_.seconds)
                 insert.setTimestamp(6, toTimestamp(returned));
             else
@@ -305,7 +312,8 @@ private:
 
 } // namespace
 
-void generateShop(const std::string& dbPath, int films, int customers, int rentals, unsigned seed)
+void generateShop(const std::string& dbPath, int films, int customers, int rentals, unsigned seed,
+                  int stillOut)
 {
     if (films < 1 || customers < 1 || rentals < 0)
         throw std::invalid_argument(
@@ -335,7 +343,7 @@ void generateShop(const std::string& dbPath, int films, int customers, int renta
 
         ShopFiller filler(master, status, attachment.get(), seed);
         try {
-            filler.run(films, customers, rentals);
+            filler.run(films, customers, rentals, stillOut);
         } catch (...) {
             filler.abandon();
             throw;

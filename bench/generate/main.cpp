@@ -1,6 +1,7 @@
 // quendra-genshop: fills a new database with a generated shop for benchmarks and demonstrations.
 #include "ShopGenerator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,9 +15,12 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: quendra-genshop PATH [--films N] [--customers N] [--rentals N] [--seed N]\n"
-                         "  creates PATH (it must not exist); defaults: 5000 films, 3000 customers,\n"
-                         "  100000 rentals, seed 1\n");
+    std::fprintf(stderr,
+                 "usage: quendra-genshop PATH [--films N] [--customers N] [--rentals N] [--seed N]\n"
+                 "                      [--out N]\n"
+                 "  creates PATH (it must not exist); defaults: 5000 films, 3000 customers,\n"
+                 "  100000 rentals, seed 1, about 95%% of the rentals returned\n"
+                 "  --out N: every rental returned but the newest N (those already due are overdue)\n");
     return 2;
 }
 
@@ -33,13 +37,14 @@ bool parseCount(const char* text, long long& value)
 int main(int argc, char** argv)
 {
     std::string path;
-    long long films = 5000, customers = 3000, rentals = 100000, seed = 1;
+    long long films = 5000, customers = 3000, rentals = 100000, seed = 1, out = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         long long* target = arg == "--films"       ? &films
                             : arg == "--customers" ? &customers
                             : arg == "--rentals"   ? &rentals
                             : arg == "--seed"      ? &seed
+                            : arg == "--out"       ? &out
                                                    : nullptr;
         if (target) {
             if (i + 1 >= argc || !parseCount(argv[++i], *target))
@@ -56,7 +61,7 @@ int main(int argc, char** argv)
     try {
         const auto started = std::chrono::steady_clock::now();
         generateShop(path, static_cast<int>(films), static_cast<int>(customers), static_cast<int>(rentals),
-                     static_cast<unsigned>(seed));
+                     static_cast<unsigned>(seed), static_cast<int>(std::min(out, rentals)));
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         const auto bytes = std::filesystem::file_size(path);
         std::printf("%s: %lld films, %lld customers, %lld rentals in %.2f s, %.1f MB\n", path.c_str(), films,

@@ -348,6 +348,8 @@ void TDataSet::moveTo(int row)
 void TDataSet::First()
 {
     CheckActive();
+    if (RowsBeforeHeld())
+        return ReadFromFirst();
     if (HeldRows() > 0 || fetchTo(0))
         moveTo(0);
     eof_ = HeldRows() == 0;
@@ -378,6 +380,8 @@ void TDataSet::Next()
 void TDataSet::Prior()
 {
     CheckActive();
+    if (current_ == 0 && RowsBeforeHeld())
+        ReadRowsBefore();
     if (current_ > 0) {
         moveTo(current_ - 1);
         eof_ = bof_ = false;
@@ -394,6 +398,9 @@ void TDataSet::MoveBy(int distance)
         bof_ = bof_ || (current_ < 0 && distance < 0);
         return;
     }
+    // Back past the first row held: the rows before it come first (the current row moves down).
+    if (distance < 0 && int64_t(current_) + distance < 0 && RowsBeforeHeld())
+        ReadRowsBefore();
     // One move to the row the distance reaches, or to the end it runs into.
     const int64_t target = std::clamp<int64_t>(int64_t(current_) + distance, -1, INT32_MAX - 1);
     if (distance > 0) {

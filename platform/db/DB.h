@@ -160,6 +160,13 @@ public:
     // Makes `row` current, fetching up to it where needed.
     void SetRecNo(int row);
 
+    // A data set may hold its rows from one far from its first on (a table opened at a row deep in
+    // its history): the rows before the first held are then read as a move reaches them (Prior,
+    // MoveBy back, First), or as a control asks for them (ReadRowsBefore).
+    virtual bool RowsBeforeHeld() const { return false; }
+    // Reads rows before the first held, at least one where there are any; the current row stays.
+    virtual void ReadRowsBefore() {}
+
     // Rows held so far (fetched from the server).
     int RecordCount() const;
     bool AllFetched() const { return allFetched_; }
@@ -237,6 +244,10 @@ protected:
     void NotifyFocusControl(int fieldIndex);
     // Has the controls write their pending text into the fields (before a post).
     void UpdateRecord();
+
+    // Reads the rows again from the first, which becomes current (First on a data set that holds
+    // rows from one in the middle on).
+    virtual void ReadFromFirst() {}
 
     // Called before the current row moves to `target` (a writable data set posts its changes
     // there, or drops an untouched new row). Returns where the move goes now: a row dropped

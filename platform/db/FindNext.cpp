@@ -6,6 +6,8 @@ namespace db {
 
 namespace {
 
+constexpr int kFetchStep = 1000;
+
 bool rowContains(const TDataSet& ds, int row, const QString& text)
 {
     for (int c = 0; c < ds.FieldCount(); ++c)
@@ -18,7 +20,6 @@ bool rowContains(const TDataSet& ds, int row, const QString& text)
 
 bool FindNextContaining(TDataSet& ds, const QString& text)
 {
-    constexpr int kFetchStep = 1000;
     ds.CheckActive();
     QuietControls quiet(ds);
     rtl::LongWork work;
@@ -37,6 +38,23 @@ bool FindNextContaining(TDataSet& ds, const QString& text)
     for (int row = 0; row <= start; ++row)
         if (found(row))
             return true;
+    return false;
+}
+
+bool MoveToFirstMatch(TDataSet& ds, const std::function<bool()>& matches)
+{
+    ds.CheckActive();
+    QuietControls quiet(ds);
+    rtl::LongWork work;
+    for (int row = ds.RecNo(); row >= 0; ++row) {
+        if (!work.Going(row))
+            throw rtl::EAbort();
+        if (matches())
+            return true;
+        if (row + 1 >= ds.RecordCount() && ds.FetchMore(kFetchStep) == 0)
+            return false;
+        ds.Next();
+    }
     return false;
 }
 

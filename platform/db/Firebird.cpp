@@ -147,14 +147,16 @@ bool holdsAny(const intptr_t* errors, std::initializer_list<intptr_t> codes)
     return false;
 }
 
-// What the codes of a status vector say: the attachment is gone, or a row is held by another
-// transaction (a lock wait that timed out, a deadlock, or a change committed while this one waited).
-EIBError::Kind errorKind(const intptr_t* errors)
+// What the codes of a status vector say: the attachment is gone (whatever else they say), or else
+// the first failure the program tells apart; the table of a duplicate key.
+EIBError::Kind errorKind(const intptr_t* errors, QString& table)
 {
-    bool locked = false;
+    using Kind = EIBError::Kind;
+    Kind found = Kind::Other;
     for (const intptr_t* p = errors; *p != isc_arg_end;) {
-        const intptr_t kind = *p++;
-        if (kind == isc_arg_gds) {
+        const intptr_t arg = *p++;
+        if (arg == isc_arg_gds) {
+            Kind here = Kind::Other;
             switch (*p) {
             case isc_network_error:
             case isc_net_read_err:
@@ -165,20 +167,43 @@ EIBError::Kind errorKind(const intptr_t* errors)
             case isc_shutdown:
             case isc_net_server_shutdown:
             case isc_bad_db_handle:
-                return EIBError::Kind::ConnectionLost;
+                table.clear();
+                return Kind::ConnectionLost;
+            case isc_unique_key_violation:
+                // Its arguments: the constraint's name, then the table's.
+                if (found == Kind::Other && p[1] == isc_arg_string && p[3] == isc_arg_string)
+                    table = QString::fromUtf8(reinterpret_cast<const char*>(p[4]));
+                here = Kind::DuplicateKey;
+                break;
+            case isc_no_dup:
+                here = Kind::DuplicateKey;
+                break;
             case isc_lock_conflict:
             case isc_lock_timeout:
             case isc_deadlock:
             case isc_update_conflict:
-                locked = true;
+                here = Kind::RowLocked;
+                break;
+            case isc_obj_in_use:
+                here = Kind::InUse;
+                break;
+            case isc_no_priv:
+                here = Kind::NoPermission;
+                break;
+            case isc_cancelled:
+                here = Kind::Cancelled;
                 break;
             default:
                 break;
             }
+            // A schema change refused for a lock another connection holds on a table names the
+            // table in use after the lock conflict: that is the more telling.
+            if (found == Kind::Other || (found == Kind::RowLocked && here == Kind::InUse))
+                found = here;
         }
-        p += kind == isc_arg_cstring ? 2 : 1;
+        p += arg == isc_arg_cstring ? 2 : 1;
     }
-    return locked ? EIBError::Kind::RowLocked : EIBError::Kind::Other;
+    return found;
 }
 
 } // namespace
@@ -196,14 +221,15 @@ void RaiseStatus(IStatus* status)
             line.remove(0, 1);
     }
     const intptr_t* errors = status->getErrors();
-    const EIBError::Kind kind = errorKind(errors);
+    QString table;
+    const EIBError::Kind kind = errorKind(errors, table);
     // A wait the watchdog cut fails with a network error, or, while attaching, with a refused
     // connection: the clerk is told why instead.
     if (kind == EIBError::Kind::ConnectionLost || holdsAny(errors, {isc_connect_reject})) {
         if (const CutWait cut = TakeWaitCut())
             throw EIBError(CutMessage(cut), EIBError::Kind::ServerSilent);
     }
-    throw EIBError(lines.join(QLatin1Char('\n')), kind);
+    throw EIBError(lines.join(QLatin1Char('\n')), kind, table);
 }
 
 void Status::checkException(Status* status)

@@ -109,8 +109,19 @@ ITransaction* readTransaction(const TIBTransaction* transaction)
 
 } // namespace
 
+namespace {
+std::function<void(const QString&)> statementObserver;
+}
+
+void SetStatementObserver(std::function<void(const QString& sql)> observer)
+{
+    statementObserver = std::move(observer);
+}
+
 Ref<IStatement> TakeStatement(const TIBCustomDataSet& dataSet, const QString& sql)
 {
+    if (statementObserver)
+        statementObserver(sql);
     Attachment& attachment = dataSet.Database()->Engine();
     return attachment.statements.Take(attachment.handle.get(), readTransaction(dataSet.Transaction()), sql);
 }
@@ -160,6 +171,16 @@ void TIBCustomDataSet::readAgainAt(const QByteArray& row)
     closeKeepingPlace();
     if (!editing && !row.isEmpty())
         resumeRow_ = row;
+    Resume();
+}
+
+void TIBCustomDataSet::ReadAgainFromFirst()
+{
+    if (!Active())
+        return;
+    QuietControls quiet(*this);
+    closeKeepingPlace();
+    resumeRow_.clear();
     Resume();
 }
 
@@ -240,10 +261,20 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
         // fit it (and a kept statement would hold the table the change is about).
         if (type == isc_info_sql_stmt_ddl)
             database_->Engine().DropKept();
-        WriteTransaction write(*transaction_);
-        write.Execute(stmt.get(), input, nullptr, nullptr);
-        CommitSent();
-        write.Commit();
+        for (int retries = duplicateKeyRetries_;; --retries) {
+            try {
+                WriteTransaction write(*transaction_);
+                write.Execute(stmt.get(), input, nullptr, nullptr);
+                CommitSent();
+                write.Commit();
+                break;
+            } catch (const EIBError& e) {
+                // The refused run wrote nothing; run again, it computes its key anew.
+                if (retries <= 0 || e.Refusal() != EIBError::Kind::DuplicateKey ||
+                    e.Table().compare(duplicateKeyTable_, Qt::CaseInsensitive) != 0)
+                    throw;
+            }
+        }
         // Kept until the data set closes: RowsAffected asks it.
         server_->statement = std::move(stmt);
         server_->sql = parsed.text;
@@ -275,6 +306,23 @@ void TIBCustomDataSet::OpenStatement(const QString& text)
     server_->cursor = std::move(cursor);
     SetFields(std::move(columns));
     resumable_ = false;
+}
+
+void TIBCustomDataSet::RetryDuplicateKeyOf(const QString& table, int times)
+{
+    duplicateKeyTable_ = table;
+    duplicateKeyRetries_ = times;
+}
+
+QString TIBCustomDataSet::Plan()
+{
+    EnsureTransaction();
+    const ParsedStatement parsed = ParseParams(StatementText());
+    Ref<IStatement> stmt = TakeStatement(*this, parsed.text);
+    auto giveBack = qScopeGuard([&] { GiveStatement(*this, parsed.text, stmt); });
+    Status st;
+    const char* plan = stmt->getPlan(&st, false);
+    return plan ? QString::fromUtf8(plan).trimmed() : QString();
 }
 
 int TIBCustomDataSet::RowsAffected() const

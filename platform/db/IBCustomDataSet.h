@@ -7,10 +7,15 @@
 #include "Params.h"
 #include "RowBuffer.h"
 
+#include <functional>
+
 namespace db {
 
 class TIBDatabase;
 class TIBTransaction;
+
+// For tests: told the text of each statement a data set takes to run, kept or newly prepared.
+void SetStatementObserver(std::function<void(const QString& sql)> observer);
 
 class TIBCustomDataSet : public TDataSet {
 public:
@@ -29,6 +34,15 @@ public:
     bool CellIsNull(int row, int column) const override;
     // Compares in the rows' native form: the text is turned once into each column's value.
     std::unique_ptr<TTextMatch> PrepareTextMatch(const QString& text) const override;
+
+    // A statement that computes a new row's key itself (the greatest key plus one) can compute the
+    // key another connection has just written. When such a write is refused for a duplicate key of
+    // `table`, it runs again, up to `times` more times: the refused run wrote nothing, and each run
+    // computes its key anew. Any other refusal is raised at once.
+    void RetryDuplicateKeyOf(const QString& table, int times);
+
+    // The server's plan for the statement, prepared but not run (SET PLAN's text).
+    QString Plan();
 
     // Rows the last non-SELECT statement changed (asked of the server when asked for).
     int RowsAffected() const;
@@ -89,6 +103,8 @@ protected:
     // ReadAgain, returning to the row whose identity is `row` instead, unless a row is being
     // edited (it stays current) or `row` is empty.
     void readAgainAt(const QByteArray& row);
+    // Reads the rows again, the first current (a table read from a row in the middle, made whole).
+    void ReadAgainFromFirst();
     // A plain close forgets the place kept (a changed statement, say).
     void ForgetPlace() { resumable_ = false; }
     // Closed keeping its place: InternalClose keeps what Resume brings back.
@@ -129,7 +145,9 @@ private:
     bool commitSent_ = false;
     bool resumable_ = false; // closed keeping its place
     bool closingKeepingPlace_ = false;
-    QByteArray resumeRow_;             // the identity of the row that was current
+    QByteArray resumeRow_; // the identity of the row that was current
+    QString duplicateKeyTable_;
+    int duplicateKeyRetries_ = 0;
     bool cutByLostConnection_ = false; // the connection went while the rows were being read
 };
 

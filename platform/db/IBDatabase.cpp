@@ -132,6 +132,8 @@ void TIBDatabase::Open()
     const QString file = localDatabaseFile(engine_->handle.get(), DatabaseName);
     if (!file.isEmpty())
         rtl::ProtectFromWriters(file, QStringLiteral("adatbázis"));
+    if (AfterConnect)
+        AfterConnect();
 }
 
 void TIBDatabase::CreateDatabase(int pageSize)

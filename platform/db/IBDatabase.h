@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,18 @@ public:
 
     // Creates a new database (dialect 1, UTF8) at DatabaseName and leaves it open.
     void CreateDatabase(int pageSize = 8192);
+
+    // Run each time the connection has been made (the first time, and anew after a lost one).
+    std::function<void()> AfterConnect;
+
+    // Runs `statements`, which may keep the server busy for a while (a schema change such as
+    // CREATE INDEX on a big table), on a connection of its own to the same database in a thread of
+    // its own, in one transaction that is committed at the end. Meanwhile the caller waits as for
+    // long work (rtl::LongWork, told `what` with the seconds waited at %1): the user interface
+    // keeps drawing, the progress window comes after a while, and giving up cancels the statements
+    // at the server (rtl::EAbort). The transaction waits for no lock: what another connection
+    // holds is refused at once (EIBError, Kind::InUse).
+    void ExecuteApart(const QStringList& statements, const QString& what);
 
 private:
     friend class TIBTransaction;

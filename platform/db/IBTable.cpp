@@ -19,17 +19,19 @@ using namespace Firebird;
 
 namespace {
 
-// The rows of a catalogue query for one table, as trimmed texts.
-std::vector<QStringList> catalogueRows(IStatement* stmt, ITransaction* tra, const QString& table)
+// The rows of a query with `params` (a catalogue query for one table, say), as trimmed texts.
+std::vector<QStringList> rowsOf(IStatement* stmt, ITransaction* tra,
+                                const std::vector<std::optional<QString>>& params,
+                                size_t most = std::numeric_limits<size_t>::max())
 {
     Status st;
-    InputMessage in({table});
+    InputMessage in(params);
     Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
     const std::vector<ColumnInfo> columns = DescribeColumns(out.get());
     std::vector<uint8_t> buffer(out->getMessageLength(&st));
     Ref<IResultSet> cursor(stmt->openCursor(&st, tra, in.Metadata(), in.Buffer(), out.get(), 0));
     std::vector<QStringList> rows;
-    while (cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+    while (rows.size() < most && cursor->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
         QStringList row;
         for (const ColumnInfo& c : columns)
             row << FieldText(c, buffer.data()).trimmed();
@@ -154,7 +156,7 @@ void TIBTable::readCatalogue()
     std::vector<QStringList> rows;
     {
         auto giveBack = qScopeGuard([&] { GiveStatement(*this, kCatalogueSql, stmt); });
-        rows = catalogueRows(stmt.get(), Transaction()->Engine().handle.get(), relation);
+        rows = rowsOf(stmt.get(), Transaction()->Engine().handle.get(), {relation});
     }
     TableDescription t;
     std::vector<std::pair<int, QString>> key;
@@ -207,6 +209,11 @@ void TIBTable::openTable()
     if (hasDbKey_)
         sql += QStringLiteral(", RDB$DB_KEY");
     sql += QStringLiteral(" FROM ") + tableName_;
+    if (fromKey_ && table_.primaryKey.size() == 1)
+        sql += QStringLiteral(" WHERE ") + table_.primaryKey.front() + QStringLiteral(" >= :FROM_KEY");
+    else
+        fromKey_.reset();
+    fromParam_.SetAsString(fromKey_ ? QString::number(*fromKey_) : QString());
     if (!table_.primaryKey.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + table_.primaryKey.join(QStringLiteral(", "));
     selectSql_ = sql;
@@ -368,6 +375,8 @@ bool TIBTable::InternalFetch()
 
 void TIBTable::InternalClose()
 {
+    if (!ClosingKeepingPlace())
+        fromKey_.reset();
     // A row being edited or inserted goes with the table, unsent, unless the table keeps its place.
     keptEdit_.reset();
     if (ClosingKeepingPlace() && edit_)
@@ -446,8 +455,73 @@ void TIBTable::ReadAgainAt(const QString& key)
             append(int32_t(n));
         else if (isWholeNumber(c.fieldType) && c.length == 8)
             append(int64_t(n));
+        // A row being edited stays current: the rows are read from where they are read now.
+        if (!row.isEmpty() && !Editing())
+            ReconnectingOnce([&] { fromKey_ = readFromFor(n); });
     }
     readAgainAt(row);
+}
+
+const TParam* TIBTable::ParamValue(const QString& name) const
+{
+    return name == fromParam_.Name() ? &fromParam_ : nullptr;
+}
+
+std::optional<int64_t> TIBTable::keyBefore(int64_t key, int skip, bool nearestFirst,
+                                           std::optional<int64_t> from)
+{
+    const QString& k = table_.primaryKey.front();
+    QString sql =
+        QStringLiteral("SELECT FIRST 1 SKIP %1 %2 FROM %3 WHERE %2 < ?").arg(skip).arg(k, tableName_);
+    std::vector<std::optional<QString>> params{QString::number(key)};
+    if (from) {
+        sql += QStringLiteral(" AND %1 >= ?").arg(k);
+        params.emplace_back(QString::number(*from));
+    }
+    // Nearest first, the rows are read through a descending index of the key, where the table has
+    // one (the rentals do).
+    sql += QStringLiteral(" ORDER BY ") + k + (nearestFirst ? QStringLiteral(" DESC") : QString());
+    Ref<IStatement> stmt = TakeStatement(*this, sql);
+    auto giveBack = qScopeGuard([&] { GiveStatement(*this, sql, stmt); });
+    const std::vector<QStringList> rows = rowsOf(stmt.get(), Transaction()->Engine().handle.get(), params, 1);
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().value(0).toLongLong();
+}
+
+std::optional<int64_t> TIBTable::readFromFor(int64_t key)
+{
+    // Whether kNearRows rows or more lie between `from` (or the first row) and the key: read in
+    // key order, no more than kNearRows of them.
+    const auto far = [&](std::optional<int64_t> from) {
+        return keyBefore(key, kNearRows - 1, false, from).has_value();
+    };
+    if ((!fromKey_ || key >= *fromKey_) && !far(fromKey_))
+        return fromKey_;
+    if (fromKey_ && !far(std::nullopt))
+        return std::nullopt;
+    return key;
+}
+
+void TIBTable::ReadRowsBefore()
+{
+    if (!RowsBeforeHeld())
+        return;
+    rtl::BusyScope busy;
+    // A new row keeps its place among the rows held, which moves: it is posted (or dropped) first,
+    // as a move would. A row being edited is found again by its key.
+    if (State() == TDataSetState::dsInsert)
+        checkBrowseMode();
+    const int64_t first = *fromKey_;
+    ReconnectingOnce([&] { fromKey_ = keyBefore(first, kNearRows - 1, true, std::nullopt); });
+    ReadAgain();
+}
+
+void TIBTable::ReadFromFirst()
+{
+    checkBrowseMode();
+    fromKey_.reset();
+    ReadAgainFromFirst();
 }
 
 bool TIBTable::RowIsPast(int row, const QByteArray& identity) const

@@ -19,6 +19,11 @@
 //
 // A view, a system table, or a table whose write statements the server refuses to prepare is
 // opened read-only.
+//
+// A table of years (a shop's rentals) is not read through to reach a row deep in it: returned to
+// a row that lies more than a thousand rows past the first held (ReadAgainAt), a table whose key
+// is one whole-number column reads its rows from that row on, and the rows before it as a move
+// reaches them, a thousand at a time.
 
 #include "IBCustomDataSet.h"
 #include "TableDescription.h"
@@ -80,6 +85,11 @@ public:
     // column of whole numbers) has the text `key`, where there is one; a row being edited stays
     // current.
     void ReadAgainAt(const QString& key);
+    // The rows are read from a row in the middle on (see above).
+    bool RowsBeforeHeld() const override { return Active() && fromKey_.has_value(); }
+    // The thousand rows before the first held (or all of them, when fewer) are read; the current
+    // row, and a row being edited, stay.
+    void ReadRowsBefore() override;
     // The text is checked against the column's kind (EConvertError naming text and field); an
     // empty text is null.
     void SetCellText(int column, const QString& text, bool isNull) override;
@@ -87,7 +97,7 @@ public:
 
 protected:
     QString StatementText() const override { return selectSql_; }
-    const TParam* ParamValue(const QString&) const override { return nullptr; }
+    const TParam* ParamValue(const QString& name) const override;
     void InternalOpen() override;
     bool InternalFetch() override;
     void InternalClose() override;
@@ -98,6 +108,8 @@ protected:
     // Rows are read in the order of the primary key: with a key of whole numbers, a row whose key
     // is greater lies past the one sought (which is then gone), and the search need not read on.
     bool RowIsPast(int row, const QByteArray& identity) const override;
+    // Posts or drops a row being edited, then reads the table from its first row.
+    void ReadFromFirst() override;
 
 private:
     struct CellValue {
@@ -132,6 +144,13 @@ private:
     QByteArray keyOfRow(int row) const;
     // A key of whole numbers as its numbers; empty for any other key.
     std::vector<int64_t> wholeNumbers(const QByteArray& key) const;
+    // Where to read from to reach the row whose key is `key` (a key of one whole-number column):
+    // the rows read from now, unless the row lies more than kNearRows past the first of them; then
+    // from the row itself.
+    std::optional<int64_t> readFromFor(int64_t key);
+    // The key of the row `skip` rows into those before the row whose key is `key` (those from
+    // `from` on), counted from the nearest or from the furthest; none where there are not as many.
+    std::optional<int64_t> keyBefore(int64_t key, int skip, bool nearestFirst, std::optional<int64_t> from);
     // The columns a write finds its row by: the key, then each of `compared` (field indexes).
     std::vector<ColumnInfo> whereColumns(const std::vector<int>& compared) const;
     QString whereClause(const std::vector<int>& compared) const;
@@ -164,6 +183,11 @@ private:
 
     QString tableName_;
     QString selectSql_;
+    // The key from which the rows are read (a table of one whole-number key column); none: from
+    // the first. Kept while the table closes keeping its place.
+    std::optional<int64_t> fromKey_;
+    TParam fromParam_{QStringLiteral("FROM_KEY")};
+    static constexpr int kNearRows = 1000;
     TableDescription table_;
     bool readOnly_ = false;
     // Columns of the read rows (indexes into Columns()) that make the key: the primary key's, else

@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "Errors.h"
+#include "Firebird.h"
 #include "Params.h"
 
 #include <algorithm>
@@ -243,9 +244,12 @@ QString wrapped(const QString& text, const Statement& st, size_t end, const QStr
 
 } // namespace
 
-SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending)
+SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending, const QString& textCollation)
 {
     SortColumn sort{index + 1, descending, {column.name}};
+    const bool text = column.fieldType == TFieldType::ftString || column.fieldType == TFieldType::ftFixedChar;
+    if (text && column.charSet == kCharsetUtf8)
+        sort.collation = textCollation;
     if (!column.column.isEmpty()) {
         sort.names << column.column;
         if (!column.relation.isEmpty())
@@ -266,6 +270,8 @@ QString SortedStatement(const QString& text, const SortColumn& column, const std
 {
     const Statement st(text);
     QString clause = QStringLiteral("ORDER BY ") + QString::number(column.position);
+    if (!column.collation.isEmpty())
+        clause += QStringLiteral(" COLLATE ") + column.collation;
     if (column.descending)
         clause += QStringLiteral(" DESC");
 

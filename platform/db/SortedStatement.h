@@ -27,15 +27,24 @@ namespace db {
 class TDataSet;
 
 struct SortColumn {
+    SortColumn() = default;
+    SortColumn(int position, bool descending, QStringList names, QString collation = {})
+        : position(position), descending(descending), names(std::move(names)), collation(std::move(collation))
+    {
+    }
+
     int position = 1; // in the result, from 1
     bool descending = false;
     // What the statement's own ORDER BY may call the column (compared without regard to case).
     QStringList names;
+    // The collation the column's texts are compared by; empty for the column's own.
+    QString collation;
 };
 
 // The column at `index` (from 0) of a result: its name in the result, its table's column name and
-// that name qualified by the table.
-SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending);
+// that name qualified by the table; a text column in UTF8 sorted by `textCollation` when given.
+SortColumn SortColumnOf(const ColumnInfo& column, int index, bool descending,
+                        const QString& textCollation = {});
 
 // `result`: what each column of the statement's result may be called (SortColumnOf), when known.
 QString SortedStatement(const QString& statement, const SortColumn& column,

@@ -317,6 +317,8 @@ TDBGrid::TDBGrid(QWidget* parent) : TControl<QTableView>(parent), model_(new Dat
     connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
         if (!scrolling_ && model_->rowsFollow() && bar->value() >= heldMaximum_)
             scrolledPastHeldRows(true);
+        else if (!scrolling_ && bar->value() < 0)
+            scrolledBeforeHeldRows();
     });
     connect(bar, &QScrollBar::actionTriggered, this, [this](int action) {
         if (action == QAbstractSlider::SliderToMaximum && model_->rowsFollow())
@@ -556,6 +558,13 @@ void TDBGrid::handleKey(QKeyEvent* event)
         return event->accept();
     db::TDataSet* ds = DataSet();
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Up on the first row held, where rows before it are still to be read.
+    if (event->key() == Qt::Key_Up && mods == Qt::NoModifier && ds && ds->Active() && ds->RecNo() == 0 &&
+        ds->RowsBeforeHeld()) {
+        if (commitEditor())
+            forms::Dispatch([ds] { ds->Prior(); });
+        return event->accept();
+    }
     if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && ds && ds->Active()) {
         // The last row held: one row of look-ahead tells whether more follow.
         const bool last = forms::Dispatch([ds] {
@@ -615,10 +624,22 @@ void TDBGrid::updateGeometries()
         bar->setMaximum(heldMaximum_ + 1);
         scrolling_ = false;
     }
+    // Likewise one step before the first row held, where rows before it are still to be read.
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->RowsBeforeHeld() && model_->rowCount() > 0) {
+        scrolling_ = true;
+        bar->setMinimum(-1);
+        scrolling_ = false;
+    }
 }
 
 void TDBGrid::verticalScrollbarValueChanged(int value)
 {
+    if (!scrolling_ && value < 0) {
+        if (!verticalScrollBar()->isSliderDown())
+            scrolledBeforeHeldRows();
+        return;
+    }
     // Qt fetches more only at the scroll bar's end, which lies one step beyond the rows held.
     if (scrolling_ || value < heldMaximum_ || !model_->rowsFollow())
         return QTableView::verticalScrollbarValueChanged(value);
@@ -641,6 +662,24 @@ void TDBGrid::scrolledPastHeldRows(bool released)
     updateGeometries();
     scrolling_ = true;
     bar->setValue(std::min(value, heldMaximum_));
+    scrolling_ = false;
+}
+
+void TDBGrid::scrolledBeforeHeldRows()
+{
+    QScrollBar* bar = verticalScrollBar();
+    scrolling_ = true;
+    bar->setValue(0);
+    scrolling_ = false;
+    db::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || !ds->RowsBeforeHeld())
+        return;
+    // The current row stays: how far it moved down is how many rows came before the first shown.
+    const int current = ds->RecNo();
+    forms::Dispatch([ds] { ds->ReadRowsBefore(); });
+    updateGeometries();
+    scrolling_ = true;
+    bar->setValue(std::max(0, ds->RecNo() - current - 1));
     scrolling_ = false;
 }
 

@@ -178,6 +178,9 @@ private:
     int fetchStep() const;
     // The thumb left beyond the rows held: fetch a step, or everything when it is at the end.
     void scrolledPastHeldRows(bool released);
+    // The thumb taken above the first row held, where the data set holds rows from one in the
+    // middle on: the rows before it are read, and the grid shows one more row above.
+    void scrolledBeforeHeldRows();
     void goToLastLater();
     // Titles, several rows, copying.
     void setUpTitles();

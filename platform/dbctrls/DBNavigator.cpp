@@ -203,7 +203,7 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const
     if (!ds || !ds->Active())
         return false;
     const int row = ds->RecNo();
-    const bool atStart = row <= 0;
+    const bool atStart = row <= 0 && !ds->RowsBeforeHeld();
     const bool atEnd = row < 0 || ds->Eof() || (ds->AllFetched() && row >= ds->RecordCount() - 1);
     const bool writable = ds->CanModify();
     const bool editing = ds->Editing();

@@ -15,7 +15,8 @@ struct ServerShop {
     TestShop folder;
     QString databaseName;
 
-    ServerShop(const TestServer& server, bool demo = true, const QString& viaPort = {})
+    ServerShop(const TestServer& server, bool demo = true, const QString& viaPort = {},
+               TestShop::Schema schema = TestShop::Current)
     {
         static int serial = 0;
         const QString file = QString("%1/shop-%2-%3.fdb")
@@ -24,7 +25,8 @@ struct ServerShop {
                                  .arg(++serial);
         QFile::remove(file);
         databaseName = server.name(file);
-        CreateQuendraDatabase(databaseName, demo, "SYSDBA", server.password);
+        CreateQuendraDatabase(databaseName, demo, "SYSDBA", server.password,
+                              schema == TestShop::Old ? OldSchemaScript() : QString());
         QFile::remove(folder.databasePath()); // no embedded database beside it
         SetUpServerDesk(folder.dir(), server.name(file, viaPort), server.password);
     }

@@ -1,48 +1,26 @@
 // Several desks on one database on a Firebird server (the private one CTest starts on loopback):
 // what one desk commits, the others list at their next reading; two desks recording a rental at
-// the same moment lose nothing and double no key; a killed desk loses nothing; a wrong password or
-// an unreachable server at start-up leaves a usable program; a desk whose server goes silent gives
-// the action up after its limit and stays usable; a desk asked to end (the session logging out)
-// ends, whatever window is open and even with its server gone or silent.
+// the same moment lose nothing, double no key and see no error; a killed desk loses nothing; a
+// wrong password or an unreachable server at start-up leaves a usable program; a desk whose server
+// goes silent gives the action up after its limit and stays usable; a desk asked to end (the
+// session logging out) ends, whatever window is open and even with its server gone or silent; a
+// desk whose user may not change the schema works on a database of an earlier version, and says
+// once what to run.
 
 #include "../ui/ProgramFixture.h"
 #include "Forwarder.h"
+#include "OtherDesk.h"
 #include "ServerFixture.h"
 #include "Unit9.h"
-#include "db/Engine.h"
 
 #include <QProcess>
-#include <atomic>
+#include <QScopeGuard>
 #include <csignal>
-#include <thread>
 #include <unistd.h>
 
 using namespace forms;
 
 namespace {
-
-// Another desk's rental, inserted in a transaction of its own that stays open until `commitAfter`.
-void otherDeskRental(const QString& name, const QString& password, std::atomic<bool>& inserted,
-                     int commitAfterMs)
-{
-    db::Status st;
-    db::TIBDatabase database;
-    database.DatabaseName = name;
-    database.Params << "user_name=SYSDBA"
-                    << "password=" + password;
-    database.Open();
-    Firebird::IAttachment* att = database.Engine().handle.get();
-    db::Ref<Firebird::ITransaction> tra(att->startTransaction(&st, 0, nullptr));
-    const char* sql = "INSERT INTO KOLCSONZES (kind, tind, find, pind, kdatum, kdlejar, visszahozva) "
-                      "VALUES ((SELECT COALESCE(MAX(kind), 0) + 1 FROM KOLCSONZES), 1, 1, 1, "
-                      "'2026-12-15 10:00:00', '2026-12-16 10:00:00', NULL)";
-    att->execute(&st, tra.get(), 0, sql, 1, nullptr, nullptr, nullptr, nullptr);
-    inserted = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(commitAfterMs));
-    tra->commit(&st);
-    tra.release();
-    database.Close();
-}
 
 // The desk's limit on one wait for the server's answer, in its quendra.ini.
 void setServerTimeout(const QString& folder, int seconds)
@@ -76,6 +54,7 @@ private slots:
     void longReadOfShortWaitsGoesOn();
     void endRequestEndsProgram_data();
     void endRequestEndsProgram();
+    void userWithoutSchemaRights();
 
 private:
     TestServer server_;
@@ -120,30 +99,24 @@ void TestDesks::concurrentRentalsDoubleNoKey()
 {
     ServerShop shop(server_);
     RunningProgram desk;
-    std::atomic<bool> inserted{false};
-    // The other desk has computed key 15 and holds it uncommitted when this desk presses "Felvesz".
-    std::thread other(otherDeskRental, shop.databaseName, server_.password, std::ref(inserted), 1500);
-    while (!inserted)
-        QThread::msleep(10);
     Form1->Button3->Click();
+    std::unique_ptr<OtherDeskRental> other;
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;
         SelectCell(Form9->DBGrid1, 1);
-        Form9->Button1->Click(); // waits for the other desk, then fails on the key
-        QVERIFY(Form9->isVisible());
-        QCOMPARE(desk.errors.size(), 1);
-        QVERIFY2(
-            desk.errors.first().contains("violation of PRIMARY or UNIQUE KEY constraint \"PK_KOLCSONZES\""),
-            qPrintable(desk.errors.first()));
-        Form9->Button1->Click(); // pressed again: the next key
+        // The other desk has computed key 15 and holds it uncommitted when this desk presses
+        // "Felvesz": this one waits for it, is refused the key, and runs again with the next.
+        other = std::make_unique<OtherDeskRental>(shop.databaseName, server_.password, 1);
+        Form9->Button1->Click();
         if (Form9->isVisible())
             Form9->Close();
     });
     Form1->Button7->Click();
-    other.join();
     QVERIFY(ran);
-    QCOMPARE(desk.errors.size(), 1);
+    QVERIFY(other->SawWaiting());
+    other.reset();
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
     QCOMPARE(RowsOf(shop.databaseName, "select kind, tind from kolcsonzes where kind > 14 order by kind",
                     server_.password),
              (QStringList{"15|1", "16|2"}));
@@ -393,6 +366,59 @@ void TestDesks::endRequestEndsProgram()
         QVERIFY2(reported.contains("A program leállítását kérték, ezért nem vár tovább"), qPrintable(said));
     else
         QVERIFY2(reported.isEmpty(), qPrintable(said));
+}
+
+// The shop's desks log in as a user of their own, with the rights to read and write the rows and
+// no more; the database was made by an earlier version.
+void TestDesks::userWithoutSchemaRights()
+{
+    ServerShop shop(server_, true, {}, TestShop::Old);
+    const QString user = QString("KASSZA_%1").arg(QCoreApplication::applicationPid());
+    const QString password = "Kassza-jelszo-1";
+    QStringList setUp{QString("create user %1 password '%2'").arg(user, password)};
+    for (const char* table : {"FKATEGORIA", "FILMEK", "TAGOK", "PENZUGY", "KOLCSONZES"})
+        setUp << QString("grant select, insert, update, delete on %1 to user %2").arg(table, user);
+    ExecOn(shop.databaseName, setUp, server_.password);
+    const auto dropUser =
+        qScopeGuard([&] { ExecOn(shop.databaseName, {"drop user " + user}, server_.password); });
+    shop.folder.writeFile("quendra.ini",
+                          QString("[Database]\nName=%1\nUser=%2\n").arg(shop.databaseName, user).toUtf8());
+    qputenv("ISC_PASSWORD", password.toUtf8());
+    {
+        RunningProgram desk;
+        MessageDlgSetNextAnswer(mrOk);
+        QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+        // Told once the start is over, in Hungarian, with the command for the administrator.
+        QTRY_COMPARE(MessageDlgHistory().size(), size_t(1));
+        QCOMPARE(MessageDlgHistory()[0].type, mtWarning);
+        QVERIFY2(MessageDlgHistory()[0].msg.contains("nem egészítheti ki") &&
+                     MessageDlgHistory()[0].msg.endsWith("quendra-createdb --upgrade " + shop.databaseName),
+                 qPrintable(MessageDlgHistory()[0].msg));
+
+        // The desk works as before: the lists, a sort, a rental.
+        QCOMPARE(GridRows(Form1->DBGrid1).size(), 20);
+        Form1->Button10->Click();
+        QVERIFY(GridRows(Form1->DBGrid1).size() > 0);
+        Form1->Button2->Click();
+        Form1->DBGrid1TitleClick(1);
+        QCOMPARE(DataModule3->TextCollation(), QString());
+        Form1->Button3->Click();
+        QTimer::singleShot(0, [] {
+            Form9->Button1->Click();
+            if (Form9->isVisible())
+                Form9->Close();
+        });
+        Form1->Button7->Click();
+        QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+        QCOMPARE(GridRows(Form1->DBGrid1).size(), 15);
+        QCoreApplication::processEvents();
+        QCOMPARE(MessageDlgHistory().size(), size_t(1));
+    }
+    // Nothing was added: only the first versions' own index.
+    QCOMPARE(RowsOf(shop.databaseName,
+                    "select count(*) from rdb$indices where rdb$index_name starting with 'IX_KOLCSONZES_'",
+                    server_.password),
+             QStringList{"1"});
 }
 
 // A desk that opens the new-rental window, says "ready" and waits for a request to end. With a

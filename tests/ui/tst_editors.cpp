@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace forms;
@@ -41,6 +42,7 @@ private slots:
     void modifyShowsEditorThenView();
     void modifyOpensAtTheCurrentRow_data();
     void modifyOpensAtTheCurrentRow();
+    void modifyOnARentalDeepInTheHistory();
     void editPostedAndListed();
     void editTheKeyColumn();
     void insertFromTheKeyboard();
@@ -226,6 +228,48 @@ void TestEditors::modifyOpensAtTheCurrentRow()
     Form1->Button8->Click();
     QCOMPARE(shown, key);
     QVERIFY(errors().isEmpty());
+}
+
+// A rental deep in a long history: the editor reads the rentals from it on, and those before it as
+// the clerk goes up to them (Up, the scroll bar), a thousand at a time, or to the first.
+void TestEditors::modifyOnARentalDeepInTheHistory()
+{
+    shop_->exec({"insert into kolcsonzes select first 3000 3 + row_number() over (), 1, 1, 1, "
+                 "'2026-12-01 10:00:00', '2026-12-02 10:00:00', '2026-12-02 09:00:00' "
+                 "from rdb$fields a, rdb$fields b"});
+    Form1->Button3->Click();
+    Form1->Edit1->SetText("2990");
+    Form1->Button13->Click();
+    QCOMPARE(Form1->DBGrid1->FirstColumnText(), QString("2990"));
+    db::TIBTable* t = Form13->IBTable1;
+    TDBGrid* grid = Form13->DBGrid1;
+    QScrollBar* bar = grid->verticalScrollBar();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto close = qScopeGuard([] { Form13->Close(); });
+        QCOMPARE(t->Fields(0)->AsString(), QString("2990"));
+        QVERIFY(t->RecordCount() < 100);
+        QVERIFY(enabledButtons(Form13->DBNavigator1)[nbPrior]);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(t->Fields(0)->AsString(), QString("2989"));
+        QCOMPARE(grid->currentIndex().row(), t->RecNo());
+        QCOMPARE(t->CellText(0, 0), QString("1990"));
+        // The scroll bar a step above the first row held: the thousand before come, the current row
+        // stays, and the row above the one that was on top shows on top.
+        bar->setValue(0);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(t->CellText(0, 0), QString("990"));
+        QCOMPARE(t->Fields(0)->AsString(), QString("2989"));
+        QCOMPARE(bar->value(), 999);
+        Form13->DBNavigator1->BtnClick(nbFirst);
+        QCOMPARE(t->Fields(0)->AsString(), QString("1"));
+        QVERIFY(!enabledButtons(Form13->DBNavigator1)[nbPrior]);
+        checked = true;
+    });
+    Form1->Button8->Click();
+    QVERIFY(checked);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
 }
 
 void TestEditors::editPostedAndListed()

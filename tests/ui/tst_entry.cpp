@@ -1,6 +1,7 @@
 // The entry windows, driven through the main window's "Új felvétele" as the staff use them, with
 // every outcome checked in the database.
 
+#include "OtherDesk.h"
 #include "ProgramFixture.h"
 #include "Unit10.h"
 #include "Unit2.h"
@@ -91,6 +92,8 @@ private slots:
     void rentalListsReadAgain();
     void firstRentalOfEmptyTable();
     void rentalWithEmptyList();
+    void rentalKeyTakenMeanwhile();
+    void rentalRefusedOtherwiseShownOnce();
 };
 
 void TestEntry::insertLands_data()
@@ -485,6 +488,44 @@ void TestEntry::rentalWithEmptyList()
         w.form->Close();
     });
     QCOMPARE(shop_->scalar("select count(*) from kolcsonzes"), QString("0"));
+}
+
+// Another desk records a rental at the same moment: both computed key 15. The other one commits
+// first; this desk's "Felvesz" runs again with key 16, and the clerk sees nothing of it.
+void TestEntry::rentalKeyTakenMeanwhile()
+{
+    const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    std::unique_ptr<OtherDeskRental> other;
+    addThrough(w, [&] {
+        SelectCell(Form9->DBGrid1, 1); // customer 2
+        other = std::make_unique<OtherDeskRental>(shop_->databaseName(), shop_->password(), 1);
+        w.felvesz->Click();
+    });
+    QVERIFY(other->SawWaiting());
+    other.reset();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    QCOMPARE(shop_->rows("select kind, tind from kolcsonzes where kind > 14 order by kind"),
+             (QStringList{"15|1", "16|2"}));
+    QCOMPARE(GridRows(Form1->DBGrid1).size(), 16);
+}
+
+// A refusal of another kind is not run again: the customer picked was deleted at another desk.
+void TestEntry::rentalRefusedOtherwiseShownOnce()
+{
+    shop_->exec({"insert into tagok values (99, 'Törölt', 'Tamás', 1990, 'Győr', 2026)"});
+    const Window w{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"};
+    addThrough(w, [&] {
+        Form9->IBQuery1->Last();
+        QCOMPARE(Form9->DBGrid1->FirstColumnText(), QString("99"));
+        shop_->exec({"delete from tagok where tind = 99"});
+        w.felvesz->Click();
+        QCOMPARE(errors().size(), 1);
+        QVERIFY2(errors().first().contains("FOREIGN KEY"), qPrintable(errors().first()));
+        QVERIFY(w.form->isVisible());
+        w.form->Close();
+    });
+    QCOMPARE(errors().size(), 1);
+    QCOMPARE(shop_->scalar("select count(*) from kolcsonzes"), QString("14"));
 }
 
 QTEST_MAIN(TestEntry)

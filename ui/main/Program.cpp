@@ -13,6 +13,7 @@
 #include "Unit7.h"
 #include "Unit8.h"
 #include "Unit9.h"
+#include "forms/Dialogs.h"
 #include "forms/Forms.h"
 #include "forms/ProgressWindow.h"
 #include "rtl/Exception.h"
@@ -25,6 +26,10 @@ void CreateProgram()
     rtl::ProtectFromWriters(QStringLiteral("Qnd.rtf"), QStringLiteral("használati útmutató"));
     rtl::ProtectFromWriters(QStringLiteral("quendra.ini"), QStringLiteral("beállítások"));
     forms::Application->CreateDataModule(DataModule3);
+    // Shown once the start-up (or the action that first connected) is over, not in its midst.
+    DataModule3->OnSchemaNotice = [](const QString& text) {
+        forms::AfterLongWork(Form1, [text] { forms::MessageDlg(text, forms::mtWarning, {forms::mbOK}, 0); });
+    };
     forms::Application->CreateForm(Form1);
     forms::Application->CreateForm(Form2);
     forms::Application->CreateForm(Form4);

@@ -306,22 +306,19 @@ void TForm1::Button13Click()
     db::QuietControls quiet(*q);
     db::KeepRowIfGivenUp keep(*q);
     q->First();
-    q->FetchAll();
     if (q->IsEmpty())
         return;
     // The rows are compared as they are held: the search text is turned once into what each
-    // field would have to hold for its text to be the search text.
+    // field would have to hold for its text to be the search text. They are compared as they are
+    // fetched, so a match near the top is found without reading the rest.
     const auto searchText = q->PrepareTextMatch(text);
-    const int n = q->RecordCount();
     const int fields = q->FieldCount();
-    for (int i = 0; i < n; ++i) {
+    matched = db::MoveToFirstMatch(*q, [&] {
         for (int f = 0; f < fields; ++f)
             if (searchText->Matches(q->Fields(f)))
-                matched = true;
-        if (matched)
-            break;
-        q->Next();
-    }
+                return true;
+        return false;
+    });
     // Nothing found leaves the last row current.
     ShowSearchResult(matched);
 }
@@ -381,7 +378,8 @@ void TForm1::DBGrid1TitleClick(int column)
     if (q->SQL()->Text() != sortedStatement_)
         viewStatement_ = q->SQL()->Text();
     const bool descending = column == DBGrid1->SortMarkerColumn() && !DBGrid1->SortMarkerDescending();
-    const db::SortColumn sort = db::SortColumnOf(q->Fields(column)->Info(), column, descending);
+    const db::SortColumn sort =
+        db::SortColumnOf(q->Fields(column)->Info(), column, descending, DataModule3->TextCollation());
     db::CheckSortable(viewStatement_, *q);
     const QString sorted = db::SortedStatement(viewStatement_, sort, db::SortColumnsOf(*q));
     // The same columns in another order: as wide as the clerk left them.

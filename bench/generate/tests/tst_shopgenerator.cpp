@@ -40,6 +40,7 @@ private slots:
     void hungarianTextKeepsItsCharacters();
     void plausibleValues();
     void sameSeedSameShop();
+    void everyReturnRecorded();
     void refusals_data();
     void refusals();
 
@@ -143,6 +144,25 @@ void TestShopGenerator::sameSeedSameShop()
     generateShop(other, 20, 10, 200, 4);
     QCOMPARE(fingerprint(a), fingerprint(b));
     QVERIFY(fingerprint(a) != fingerprint(other));
+}
+
+// A shop whose staff record every return: all rentals back but the newest, which are out (the
+// older of them overdue); customers, films and dates as in the same seed's default shop.
+void TestShopGenerator::everyReturnRecorded()
+{
+    const auto shop = pathIn(dir_, "returned.fdb");
+    generateShop(shop, 40, 25, 3000, 7, 157);
+    QCOMPARE(fingerprint(shop), fingerprint(shop_));
+    auto c = TestConnection::attach(shop);
+    QCOMPARE(c.number("select count(*) from kolcsonzes where visszahozva is null"), 157);
+    QCOMPARE(c.number("select min(kind) from kolcsonzes where visszahozva is null"), 3000 - 157 + 1);
+    QVERIFY(
+        c.number(
+            "select count(*) from kolcsonzes where visszahozva is null and kdlejar < cast('now' as date)") >
+        0);
+    QCOMPARE(c.number("select count(*) from kolcsonzes where visszahozva < kdatum "
+                      "or visszahozva > cast('now' as date)"),
+             0);
 }
 
 void TestShopGenerator::refusals_data()

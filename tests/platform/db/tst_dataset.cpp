@@ -1,6 +1,7 @@
 // The data layer against real embedded databases: statements, parameters, field text, fetching
 // as needed, errors, and the durability of every change.
 
+#include "OtherDesk.h"
 #include "TestTables.h"
 #include "db/Watchdog.h"
 #include "rtl/Busy.h"
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 
 using namespace db;
 
@@ -48,6 +50,8 @@ private slots:
     void openDataSetsSurviveWrites();
     void exitCommits();
     void killedWriterLosesNothing();
+    void executeApart_data();
+    void executeApart();
     void serverPortOfName_data();
     void serverPortOfName();
 
@@ -193,6 +197,7 @@ void TestDataSet::serverErrorText()
         QFAIL("accepted");
     } catch (const EIBError& e) {
         QCOMPARE(e.Message(), QString("Dynamic SQL Error\nSQL error code = -303\nconversion error from string \"abc\""));
+        QCOMPARE(e.Refusal(), EIBError::Kind::Other);
     }
     QVERIFY(!q->Active());
     q->ParamByName("a")->SetAsString("1"); // a duplicate key
@@ -203,6 +208,8 @@ void TestDataSet::serverErrorText()
         QVERIFY2(e.Message().startsWith("violation of PRIMARY or UNIQUE KEY constraint \"PK_BOOKS\" on table "
                                         "\"BOOKS\"\nProblematic key value is (\"BOOK_ID\" = 1)"),
                  qPrintable(e.Message()));
+        QCOMPARE(e.Refusal(), EIBError::Kind::DuplicateKey);
+        QCOMPARE(e.Table(), QString("BOOKS"));
     }
 }
 
@@ -512,6 +519,59 @@ void TestDataSet::killedWriterLosesNothing()
     ::kill(pid_t(writer.processId()), SIGKILL);
     QVERIFY(writer.waitForFinished());
     QCOMPARE(database_->scalar("select count(*) from shelves where shelf_id >= 100"), QString("10"));
+}
+
+namespace {
+QString apartCaption;
+bool giveUpApart = false;
+} // namespace
+
+void TestDataSet::executeApart_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("othersWriting"); // another connection in the middle of a write to BOOKS
+    QTest::addColumn<bool>("giveUp");
+    QTest::addColumn<int>("outcome"); // -1 done, -2 given up, else the refusal's kind
+    const QString index = "create index ix_books_title on books (title)";
+    QTest::newRow("done, committed") << index << false << false << -1;
+    QTest::newRow("refused") << "create index ix_books_title on books (nothing)" << false << false
+                             << int(EIBError::Kind::Other);
+    QTest::newRow("a table in use: refused at once") << index << true << false << int(EIBError::Kind::InUse);
+    QTest::newRow("given up: cancelled at the server")
+        << "execute block as declare i integer = 0; begin while (i < 500000000) do i = i + 1; end" << false
+        << true << -2;
+}
+
+// Statements run on a connection and a thread of their own while the caller waits as for long
+// work, told what the work is; giving up cancels them at the server.
+void TestDataSet::executeApart()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, othersWriting);
+    QFETCH(bool, giveUp);
+    QFETCH(int, outcome);
+    std::optional<HeldChange> writer;
+    if (othersWriting)
+        writer.emplace(database_->databaseName(), database_->password(),
+                       "update books set published = published + 1 where book_id = 1");
+    apartCaption.clear();
+    giveUpApart = giveUp;
+    rtl::SetLongWorkHooks({[](const QString& caption) { apartCaption = caption; },
+                           [](long long) { return !giveUpApart; }, nullptr});
+    int got = -1;
+    try {
+        connection_->database.ExecuteApart({sql}, "Munka… %1 mp");
+    } catch (const rtl::EAbort&) {
+        got = -2;
+    } catch (const EIBError& e) {
+        got = int(e.Refusal());
+    }
+    rtl::SetLongWorkHooks({});
+    QCOMPARE(got, outcome);
+    QCOMPARE(apartCaption, QString("Munka… %1 mp"));
+    writer.reset();
+    QCOMPARE(select("select count(*) from rdb$indices where rdb$index_name = 'IX_BOOKS_TITLE'"),
+             QStringList{outcome == -1 ? "1" : "0"});
 }
 
 // The port a name reaches a server on is the one whose socket is cut when an attach waits too long;

@@ -72,6 +72,9 @@ private slots:
     void unknownTableFails();
     void emptyTable();
     void fetchesAsNeeded();
+    void farRowReadFromItself();
+    void farRowReadFromItselfKeepsItsEdit_data();
+    void farRowReadFromItselfKeepsItsEdit();
     void endOfRunKeepsPostedDropsPending();
 
 private:
@@ -882,6 +885,118 @@ void TestIBTable::fetchesAsNeeded()
     t->Refresh();
     QVERIFY(t->RecordCount() < 100);
     QCOMPARE(t->RecNo(), 0);
+}
+
+namespace {
+// LOANS with the keys 1 to 5000.
+void fiveThousandLoans(TestDatabase& db)
+{
+    db.exec({"insert into loans (loan_id, reader_id, book_id, fee_id) "
+             "select first 4999 row_number() over () + 1, 1, 1, 1 from rdb$types a, rdb$types b"});
+}
+QString key(TIBTable* t) { return t->Fields(0)->AsString(); }
+} // namespace
+
+// A row deep in a long table is reached without reading the rows before it: they are read as the
+// moves reach them, a thousand at a time; a row near the first is reached as before.
+void TestIBTable::farRowReadFromItself()
+{
+    fiveThousandLoans(*database_);
+    TIBTable* t = open("LOANS");
+    t->ReadAgainAt("4500");
+    QCOMPARE(key(t), QString("4500"));
+    QCOMPARE(t->RecNo(), 0);
+    QVERIFY(t->RowsBeforeHeld());
+    QVERIFY(t->RecordCount() < 100);
+
+    t->Prior(); // the thousand before
+    QCOMPARE(key(t), QString("4499"));
+    QCOMPARE(t->RecNo(), 999);
+    QCOMPARE(t->CellText(0, 0), QString("3500"));
+    t->SetRecNo(0);
+    t->MoveBy(-10); // a page back from the first held
+    QCOMPARE(key(t), QString("3490"));
+    QCOMPARE(t->CellText(0, 0), QString("2500"));
+
+    // Read again, the rows come from where they were read; a row past the thousand after that
+    // is read from itself again.
+    t->Refresh();
+    QCOMPARE(key(t), QString("3490"));
+    QCOMPARE(t->CellText(0, 0), QString("2500"));
+    t->ReadAgainAt("3000");
+    QCOMPARE(key(t), QString("3000"));
+    QCOMPARE(t->CellText(0, 0), QString("2500"));
+    t->ReadAgainAt("4990");
+    QCOMPARE(t->RecNo(), 0);
+    t->Last();
+    QCOMPARE(key(t), QString("5000"));
+    QCOMPARE(t->RecordCount(), 11);
+
+    // A row gone meanwhile: the one after it is current.
+    database_->exec({"delete from loans where loan_id = 4000"});
+    t->ReadAgainAt("4000");
+    QCOMPARE(key(t), QString("4001"));
+    QVERIFY(t->RowsBeforeHeld());
+
+    // Near the first row, the table is read from it; First reads it from there too.
+    t->ReadAgainAt("600");
+    QVERIFY(!t->RowsBeforeHeld());
+    QCOMPARE(t->RecNo(), 599);
+    t->ReadAgainAt("4200");
+    QVERIFY(t->RowsBeforeHeld());
+    t->First();
+    QCOMPARE(key(t), QString("1"));
+    QVERIFY(t->Bof());
+    QVERIFY(!t->RowsBeforeHeld());
+    // Fewer than a thousand before the first held: the rest of them.
+    t->ReadAgainAt("1500");
+    t->Prior();
+    QCOMPARE(key(t), QString("1499"));
+    QCOMPARE(t->CellText(0, 0), QString("500"));
+    t->SetRecNo(0);
+    t->Prior();
+    QCOMPARE(key(t), QString("499"));
+    QCOMPARE(t->CellText(0, 0), QString("1"));
+    QVERIFY(!t->RowsBeforeHeld());
+}
+
+void TestIBTable::farRowReadFromItselfKeepsItsEdit_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::newRow("a row being edited") << false;
+    QTest::newRow("a new row") << true;
+}
+
+// The rows before are read while a row is being edited: it stays, as typed; a new row is posted
+// first, as a move would post it.
+void TestIBTable::farRowReadFromItselfKeepsItsEdit()
+{
+    QFETCH(bool, inserting);
+    fiveThousandLoans(*database_);
+    TIBTable* t = open("LOANS");
+    t->ReadAgainAt("4500");
+    if (inserting) {
+        t->Insert();
+        t->Fields(0)->SetAsString("9000");
+        for (int c = 1; c <= 3; ++c)
+            t->Fields(c)->SetAsString("1");
+    } else {
+        t->Edit();
+    }
+    t->FieldByName("DUE")->SetAsString("2027.01.01 10:00:00");
+    t->ReadRowsBefore();
+    QCOMPARE(t->CellText(0, 0), QString("3500"));
+    if (inserting) {
+        QCOMPARE(t->State(), TDataSetState::dsBrowse);
+        QCOMPARE(database_->scalar("select count(*) from loans where loan_id = 9000"), QString("1"));
+    } else {
+        QCOMPARE(t->State(), TDataSetState::dsEdit);
+        QCOMPARE(key(t), QString("4500"));
+        QCOMPARE(t->FieldByName("DUE")->AsString(), QString("2027.01.01 10:00:00"));
+        t->Post();
+        QCOMPARE(database_->scalar("select due from loans where loan_id = 4500"),
+                 QString("2027.01.01 10:00:00"));
+    }
 }
 
 void TestIBTable::endOfRunKeepsPostedDropsPending()
