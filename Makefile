@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # What the program needs to start: itself and the tool that makes the demo database.
 PROGRAM_TARGETS = quendra quendra-createdb
 
-.PHONY: all deps configure build program database run test package clean
+.PHONY: all deps configure build program database run test ci format-check package clean
 
 all: build
 
@@ -33,10 +33,20 @@ run: database
 test: build database
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+# What CI checks (.ci/run), in build folders of its own (build-ci, build-sanitize, build-fuzz):
+# everything built with warnings as errors and tested, built and tested again under ASan+UBSan,
+# the RTF fuzzer run for a minute, and the layout checked; see scripts/ci.
+ci:
+	@JOBS=$(JOBS) scripts/ci
+
+# The C++ files whose layout differs from clang-format's.
+format-check:
+	@scripts/format-check
+
 # The Debian package, $(BUILD)/quendra_<version>_<arch>.deb; dpkg-shlibdeps (dpkg-dev) and file
 # work out its dependencies.
 package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-ci build-sanitize build-fuzz

@@ -1,7 +1,8 @@
 #include "ConnectionSettings.h"
 
-#include "rtl/Classes.h"
 #include "rtl/Exception.h"
+#include "rtl/FileReading.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
 #include <QFileInfo>

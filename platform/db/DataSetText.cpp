@@ -1,7 +1,7 @@
 #include "DataSetText.h"
 
 #include "rtl/Busy.h"
-#include "rtl/Classes.h"
+#include "rtl/DelimitedText.h"
 #include "rtl/Exception.h"
 #include "rtl/FileWriter.h"
 

@@ -8,7 +8,7 @@
 // when the statement's own order is back. Read again through a lost connection, the rows keep it.
 
 #include "IBCustomDataSet.h"
-#include "rtl/Classes.h"
+#include "rtl/StringList.h"
 
 #include <memory>
 

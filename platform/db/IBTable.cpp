@@ -423,14 +423,19 @@ std::vector<int64_t> TIBTable::wholeNumbers(const QByteArray& key) const
         if (hasDbKey_ || !isWholeNumber(c.fieldType) || at + 1 + qsizetype(c.length) > key.size() ||
             key[at] != '\1')
             return {};
-        int64_t n = 0;
+        // The bytes follow a one-byte marker, so they are copied out rather than read in place.
         const char* bytes = key.constData() + at + 1;
+        const auto read = [bytes](auto value) {
+            std::memcpy(&value, bytes, sizeof value);
+            return int64_t(value);
+        };
+        int64_t n = 0;
         if (c.length == 2)
-            n = *reinterpret_cast<const int16_t*>(bytes);
+            n = read(int16_t());
         else if (c.length == 4)
-            n = *reinterpret_cast<const int32_t*>(bytes);
+            n = read(int32_t());
         else if (c.length == 8)
-            n = *reinterpret_cast<const int64_t*>(bytes);
+            n = read(int64_t());
         else
             return {};
         numbers.push_back(n);

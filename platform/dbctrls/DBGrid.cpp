@@ -356,9 +356,10 @@ void TDBGrid::resumeWhileShown()
     if (!ds || !ds->CanResume() || !isVisible())
         return;
     forms::AfterLongWork(this, [this] {
-        db::TDataSet* ds = DataSet();
-        if (ds && ds->CanResume() && isVisible())
-            forms::Dispatch([ds] { ds->Resume(); });
+        // Asked again: the grid may show another data set by then.
+        db::TDataSet* current = DataSet();
+        if (current && current->CanResume() && isVisible())
+            forms::Dispatch([current] { current->Resume(); });
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The modal message dialog.
 //
-//   if (MessageDlg("Tényleg törli a bejegyzést?", mtConfirmation, TMsgDlgButtons() << mbYes << mbNo, 0) ==
-//   mrYes)
+//   const TMsgDlgButtons yesNo = TMsgDlgButtons() << mbYes << mbNo;
+//   if (MessageDlg("Tényleg törli a bejegyzést?", mtConfirmation, yesNo, 0) == mrYes)
 //
 // Enter chooses the default button (OK if offered, else Yes); Escape and the close box choose the
 // cancel button (Cancel if offered, else No, else OK).

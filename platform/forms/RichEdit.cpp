@@ -1,7 +1,7 @@
 #include "RichEdit.h"
 
 #include "richtext/RtfReader.h"
-#include "rtl/Classes.h"
+#include "rtl/FileReading.h"
 
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

@@ -39,11 +39,11 @@ void SetUpServerDesk(const QString& folder, const QString& databaseName, const Q
     qputenv("ISC_PASSWORD", password.toUtf8());
 }
 
-PrivateServer::PrivateServer(const QString& dir)
+PrivateServer::PrivateServer(const QString& folder)
 {
-    this->dir = dir;
+    dir = folder;
     if (run("start"))
-        static_cast<TestServer&>(*this) = FromFolder(dir);
+        static_cast<TestServer&>(*this) = FromFolder(folder);
 }
 
 PrivateServer::~PrivateServer() { stop(); }

@@ -19,10 +19,10 @@ struct TestServer {
 // database (host/port:path) and the user SYSDBA, and ISC_PASSWORD holds the password.
 void SetUpServerDesk(const QString& folder, const QString& databaseName, const QString& password);
 
-// Starts a server in `dir` and stops it when it goes, so that nothing is left running.
+// Starts a server in `folder` and stops it when it goes, so that nothing is left running.
 class PrivateServer : public TestServer {
 public:
-    explicit PrivateServer(const QString& dir);
+    explicit PrivateServer(const QString& folder);
     ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;

@@ -29,19 +29,7 @@ struct RunningProgram {
         forms::InstallProgressWindow();
         CreateProgram();
     }
-    ~RunningProgram()
-    {
-        forms::Application->DestroyAll();
-        forms::SetErrorBoxHook({});
-        rtl::SetErrorReporter({});
-        rtl::SetFixedNow(-1);
-        rtl::FormatSettings() = {};
-        forms::SetProgressWindowDelay(-1);
-        forms::GiveUpNextLongWorkAfter(-1);
-        CurrentTable.clear();
-        CurrentKeyField.clear();
-        SelectedKey.clear();
-    }
+    ~RunningProgram() { DestroyProgram(); }
 };
 
 // The grid's contents: each row's field texts joined by '|'.
@@ -90,6 +78,16 @@ inline QStringList GridTitles(QAbstractItemView* grid)
 
 inline rtl::TDateTime At(const QString& text) { return rtl::StrToDateTime(text); }
 
+// Returns once everything the program has put off until its event loop runs (an error raised
+// inside Qt's item-view calls, shown once the call has returned) has run: a mark put off now runs
+// after all of it.
+inline void RunPutOffWork()
+{
+    bool ran = false;
+    forms::AfterLongWork(QCoreApplication::instance(), [&ran] { ran = true; });
+    QTRY_VERIFY(ran);
+}
+
 // A long table for a view's query file to list: SOK, `rows` rows of N (from 0) and T ('sor').
 inline void AddLongTable(const TestShop& shop, int rows)
 {
@@ -115,6 +113,53 @@ inline void SeedFixedShop(const TestShop& shop)
                "insert into kolcsonzes values (2, 3, 2, 2, '2026-12-08 12:00:00', '2026-12-10 12:00:00', null)",
                "insert into kolcsonzes values (3, 2, 3, 1, '2026-12-19 00:00:00', '2026-12-20 00:00:00', null)"});
 }
+
+// The fixture of a test class that runs the whole program: before each test function a fresh shop
+// (the small fixed one of SeedFixedShop unless the class makes its own) and the program started on
+// it, its start-up reporting nothing; after it, both gone.
+class ProgramTest : public QObject {
+    Q_OBJECT
+protected:
+    explicit ProgramTest(TestShop::Content content = TestShop::Empty) : content_(content) {}
+
+    // Fills the new shop before the program starts on it.
+    virtual void prepareShop(TestShop& shop)
+    {
+        if (content_ == TestShop::Empty)
+            SeedFixedShop(shop);
+    }
+    // Runs once the program has started.
+    virtual void started() {}
+    // The main window shown and active, at a fixed moment (2026.12.15 12:00:00).
+    void showMainWindow()
+    {
+        rtl::SetFixedNow(At("2026.12.15 12:00:00"));
+        Form1->Show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+
+    QStringList& errors() { return program_->errors; }
+    std::unique_ptr<TestShop> shop_;
+    std::unique_ptr<RunningProgram> program_;
+
+private slots:
+    void init()
+    {
+        shop_ = std::make_unique<TestShop>(content_);
+        prepareShop(*shop_);
+        program_ = std::make_unique<RunningProgram>();
+        QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+        started();
+    }
+    void cleanup()
+    {
+        program_.reset();
+        shop_.reset();
+    }
+
+private:
+    TestShop::Content content_;
+};
 
 // The long table of a shop for the cases that need many rows, listed by the films view: a CSV of
 // some 30 KB and a printout of some 60 pages for 3,000 rows.

@@ -7,21 +7,9 @@
 
 using namespace forms;
 
-class TestCommands : public QObject {
+class TestCommands : public ProgramTest {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        shop_ = std::make_unique<TestShop>(TestShop::Empty);
-        SeedFixedShop(*shop_);
-        program_ = std::make_unique<RunningProgram>();
-    }
-    void cleanup()
-    {
-        program_.reset();
-        shop_.reset();
-    }
-
     void deleteAnswers_data();
     void deleteAnswers();
     void deleteByKeyboard_data();
@@ -42,11 +30,6 @@ private slots:
     void commandsActOnTheRowShownCurrent_data();
     void commandsActOnTheRowShownCurrent();
     void returnWaitsForAnotherDeskABoundedTime();
-
-private:
-    QStringList& errors() { return program_->errors; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
 
 // As a user clicks a row: the grid has fetched the rows it shows.

@@ -31,12 +31,9 @@ QList<bool> enabledButtons(TDBNavigator* navigator)
 
 } // namespace
 
-class TestEditors : public QObject {
+class TestEditors : public ProgramTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void layout_data();
     void layout();
     void rowsInKeyOrder_data();
@@ -67,26 +64,7 @@ private slots:
     void navigatorOnEmptyTable();
     void editStateSurvivesClosing();
     void exitDiscardsPendingKeepsPosted();
-
-private:
-    QStringList& errors() { return program_->errors; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
-
-void TestEditors::init()
-{
-    shop_ = std::make_unique<TestShop>(TestShop::Empty);
-    SeedFixedShop(*shop_);
-    program_ = std::make_unique<RunningProgram>();
-    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
-}
-
-void TestEditors::cleanup()
-{
-    program_.reset();
-    shop_.reset();
-}
 
 void TestEditors::layout_data()
 {

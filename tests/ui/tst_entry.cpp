@@ -62,20 +62,12 @@ void type(const Window& w, const QStringList& values)
 
 } // namespace
 
-class TestEntry : public QObject {
+class TestEntry : public ProgramTest {
     Q_OBJECT
-private slots:
-    void init()
-    {
-        shop_ = std::make_unique<TestShop>();
-        program_ = std::make_unique<RunningProgram>();
-    }
-    void cleanup()
-    {
-        program_.reset();
-        shop_.reset();
-    }
+public:
+    TestEntry() : ProgramTest(TestShop::Demo) {}
 
+private slots:
     void insertLands_data();
     void insertLands();
     void emptyValueWritesNothing_data();
@@ -102,11 +94,6 @@ private slots:
     void rentalWithEmptyList();
     void rentalKeyTakenMeanwhile();
     void rentalRefusedOtherwiseShownOnce();
-
-private:
-    QStringList& errors() { return program_->errors; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
 
 void TestEntry::insertLands_data()
@@ -283,11 +270,12 @@ void TestEntry::customerFocusStartsOnFelvesz()
     });
     QCOMPARE(shop_->scalar("select count(*) from tagok"), QString("10"));
     // The film window's "Felvesz" comes before the year in tab order.
-    auto nextStop = [](QWidget* w) {
+    auto nextStop = [](QWidget* from) {
+        QWidget* stop = from;
         do
-            w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus));
-        return w;
+            stop = stop->nextInFocusChain();
+        while (!(stop->focusPolicy() & Qt::TabFocus));
+        return stop;
     };
     QCOMPARE(nextStop(Form2->Edit2), static_cast<QWidget*>(Form2->Button1));
     QCOMPARE(nextStop(Form2->Button1), static_cast<QWidget*>(Form2->Edit3));

@@ -84,12 +84,12 @@ void write(Writer writer, const QString& path, const std::function<void(TPrintPr
 
 Q_DECLARE_METATYPE(Writer)
 
-class TestFiles : public QObject {
+class TestFiles : public ProgramTest {
     Q_OBJECT
-private slots:
-    void init();
-    void cleanup();
+protected:
+    void started() override { showMainWindow(); }
 
+private slots:
     void fullDisk_data();
     void fullDisk();
     void shopFilesRefused_data();
@@ -99,29 +99,7 @@ private slots:
     void csvFormulas();
     void printoutGivenUp_data();
     void printoutGivenUp();
-
-private:
-    QStringList& errors() { return program_->errors; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
-
-void TestFiles::init()
-{
-    shop_ = std::make_unique<TestShop>(TestShop::Empty);
-    SeedFixedShop(*shop_);
-    program_ = std::make_unique<RunningProgram>();
-    rtl::SetFixedNow(At("2026.12.15 12:00:00"));
-    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
-    Form1->Show();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-}
-
-void TestFiles::cleanup()
-{
-    program_.reset();
-    shop_.reset();
-}
 
 void TestFiles::fullDisk_data()
 {

@@ -74,12 +74,13 @@ QWidgetList visibleWindows()
 
 } // namespace
 
-class TestGrid : public QObject {
+class TestGrid : public ProgramTest {
     Q_OBJECT
-private slots:
-    void init();
-    void cleanup();
+protected:
+    void prepareShop(TestShop& shop) override;
+    void started() override;
 
+private slots:
     void openingFetchesTheFirstScreen();
     void keysMoveTheDataSet_data();
     void keysMoveTheDataSet();
@@ -96,34 +97,26 @@ private slots:
     void modelKeepsQtsContract();
 
 private:
-    QStringList& errors() { return program_->errors; }
     TDBGrid* grid() const { return Form1->DBGrid1; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
 
-void TestGrid::init()
+void TestGrid::prepareShop(TestShop& shop)
 {
-    shop_ = std::make_unique<TestShop>(TestShop::Empty);
-    SeedFixedShop(*shop_);
-    AddLongTable(*shop_, kRows);
-    shop_->exec({"insert into filmek select first 600 100 + row_number() over (), 'Film', 2000, 1 from "
-                 "rdb$fields a, rdb$fields b"});
+    SeedFixedShop(shop);
+    AddLongTable(shop, kRows);
+    shop.exec({"insert into filmek select first 600 100 + row_number() over (), 'Film', 2000, 1 from "
+               "rdb$fields a, rdb$fields b"});
     // The films view, and the new rental window's film list, list the long table.
-    shop_->writeFile("sql-select/filmek.sql", "SELECT n, t FROM sok ORDER BY n");
-    program_ = std::make_unique<RunningProgram>();
-    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
+    shop.writeFile("sql-select/filmek.sql", "SELECT n, t FROM sok ORDER BY n");
+}
+
+void TestGrid::started()
+{
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     grid()->setFocus();
     // The grid has asked for the rows it shows.
     QTRY_VERIFY(shared()->RecordCount() > rowsShown(grid()));
-}
-
-void TestGrid::cleanup()
-{
-    program_.reset();
-    shop_.reset();
 }
 
 void TestGrid::openingFetchesTheFirstScreen()
@@ -359,7 +352,7 @@ void TestGrid::fetchFailsLaterShownOnce()
     Form1->Edit1->SetText("150");
     Form1->Button13->Click();
     QCOMPARE(shared()->RecNo(), 150);
-    QTest::qWait(20);
+    RunPutOffWork();
     QCOMPARE(errors().size(), 1);
 }
 

@@ -84,12 +84,12 @@ QList<QStringList> readCsv(const QString& text)
 
 } // namespace
 
-class TestListTools : public QObject {
+class TestListTools : public ProgramTest {
     Q_OBJECT
-private slots:
-    void init();
-    void cleanup();
+protected:
+    void started() override { showMainWindow(); }
 
+private slots:
     void menuKeepsItsItems();
     void menuPerView_data();
     void menuPerView();
@@ -112,29 +112,7 @@ private slots:
     void printLongList();
     void rentalSlip();
     void rentalSlipWithoutRows();
-
-private:
-    QStringList& errors() { return program_->errors; }
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<RunningProgram> program_;
 };
-
-void TestListTools::init()
-{
-    shop_ = std::make_unique<TestShop>(TestShop::Empty);
-    SeedFixedShop(*shop_);
-    program_ = std::make_unique<RunningProgram>();
-    rtl::SetFixedNow(At("2026.12.15 12:00:00"));
-    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
-    Form1->Show();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-}
-
-void TestListTools::cleanup()
-{
-    program_.reset();
-    shop_.reset();
-}
 
 void TestListTools::menuKeepsItsItems()
 {

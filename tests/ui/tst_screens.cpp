@@ -1,6 +1,6 @@
 // The windows on a small screen and at a large scale factor. CTest runs this program on a
 // 1024 x 600 screen and on a 1366 x 768 screen at QT_SCALE_FACTOR=1.5 (911 x 512 logical): a window
-// whose specified place reaches beyond the screen's available area is moved just enough to fit,
+// whose own place reaches beyond the screen's available area is moved just enough to fit,
 // or to the area's top-left corner where it is larger than the area; every other window keeps its
 // place. The navigators' pictures are drawn at the screen's pixel ratio.
 
@@ -50,7 +50,7 @@ private slots:
 void TestScreens::windowFitsTheScreen_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QPoint>("specified");
+    QTest::addColumn<QPoint>("designed"); // where the window was laid out
     QTest::newRow("main window") << "Form1" << QPoint(100, 80);
     QTest::newRow("new film") << "Form2" << QPoint(201, 138);
     QTest::newRow("new customer") << "Form4" << QPoint(174, 162);
@@ -68,26 +68,26 @@ void TestScreens::windowFitsTheScreen_data()
 void TestScreens::windowFitsTheScreen()
 {
     QFETCH(QString, name);
-    QFETCH(QPoint, specified);
+    QFETCH(QPoint, designed);
     TestShop shop;
     RunningProgram program;
     TForm* form = formNamed(name);
-    QCOMPARE(form->pos(), specified);
+    QCOMPARE(form->pos(), designed);
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     const QRect area = availableArea();
     const QRect frame = form->frameGeometry();
-    const QRect there(specified, frame.size());
+    const QRect there(designed, frame.size());
     const auto expect = [](int at, int areaStart, int areaSize, int size) {
         if (size > areaSize)
             return areaStart;
         return std::clamp(at, areaStart, areaStart + areaSize - size);
     };
     if (area.contains(there))
-        QCOMPARE(frame.topLeft(), specified);
+        QCOMPARE(frame.topLeft(), designed);
     else
-        QCOMPARE(frame.topLeft(), QPoint(expect(specified.x(), area.x(), area.width(), frame.width()),
-                                         expect(specified.y(), area.y(), area.height(), frame.height())));
+        QCOMPARE(frame.topLeft(), QPoint(expect(designed.x(), area.x(), area.width(), frame.width()),
+                                         expect(designed.y(), area.y(), area.height(), frame.height())));
     // Its title bar is on the screen, and all of it wherever it can be.
     QVERIFY(area.contains(frame.topLeft()));
     if (frame.width() <= area.width() && frame.height() <= area.height())
@@ -114,10 +114,10 @@ void TestScreens::whatMoves()
     for (const char* name : {"Form1", "Form2", "Form4", "Form9", "Form10", "Form5", "Form6", "Form7", "Form8",
                              "Form11", "Form12", "Form13"}) {
         TForm* form = formNamed(QString::fromLatin1(name));
-        const QPoint specified = form->pos();
+        const QPoint designed = form->pos();
         form->Show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        if (form->pos() != specified)
+        if (form->pos() != designed)
             moved << QString::fromLatin1(name);
         if (!availableArea().contains(form->frameGeometry()))
             larger << QString::fromLatin1(name);

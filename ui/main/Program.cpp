@@ -16,7 +16,9 @@
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
 #include "forms/ProgressWindow.h"
+#include "rtl/Exception.h"
 #include "rtl/FileWriter.h"
+#include "rtl/SysUtils.h"
 
 void CreateProgram()
 {
@@ -40,4 +42,18 @@ void CreateProgram()
     forms::Application->CreateForm(Form11);
     forms::Application->CreateForm(Form12);
     forms::Application->CreateForm(Form13);
+}
+
+void DestroyProgram()
+{
+    forms::Application->DestroyAll();
+    CurrentTable.clear();
+    CurrentKeyField.clear();
+    SelectedKey.clear();
+    rtl::FormatSettings() = {};
+    rtl::SetFixedNow(-1);
+    rtl::SetErrorReporter({});
+    forms::SetErrorBoxHook({});
+    forms::SetProgressWindowDelay(-1);
+    forms::GiveUpNextLongWorkAfter(-1);
 }

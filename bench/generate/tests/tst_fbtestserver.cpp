@@ -1,4 +1,4 @@
-#include "TestConnection.h"
+#include "BareConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,7 +107,7 @@ void TestFbTestServer::databaseThroughServer()
 {
     const auto password = env_["FB_TEST_PASSWORD"].toStdString();
     {
-        auto c = TestConnection::create(remote("test.fdb"), "SYSDBA", password.c_str());
+        auto c = BareConnection::create(remote("test.fdb"), "SYSDBA", password.c_str());
         c.execute("create table t (d date, s varchar(20))");
         // Dialect 1: a double-quoted text is a literal, and DATE keeps the time of day.
         c.execute("insert into t values (\"2026.12.15 13:05:09\", 'Árvíztűrő')");
@@ -128,14 +128,14 @@ void TestFbTestServer::databaseThroughServer()
                         "current_connection"),
                  QString("TCPv4"));
     }
-    auto again = TestConnection::attach(remote("test.fdb"), "SYSDBA", password.c_str());
+    auto again = BareConnection::attach(remote("test.fdb"), "SYSDBA", password.c_str());
     QCOMPARE(again.number("select count(*) from t"), 1);
 }
 
 void TestFbTestServer::wrongPasswordIsRefused()
 {
     try {
-        TestConnection::attach(remote("test.fdb"), "SYSDBA", "wrong");
+        BareConnection::attach(remote("test.fdb"), "SYSDBA", "wrong");
         QFAIL("attached with a wrong password");
     } catch (const std::runtime_error& e) {
         QVERIFY2(QString(e.what()).contains("Your user name and password are not defined"), e.what());

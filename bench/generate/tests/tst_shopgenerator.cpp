@@ -1,5 +1,5 @@
+#include "BareConnection.h"
 #include "ShopGenerator.h"
-#include "TestConnection.h"
 #include "db/engine/Firebird.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@ std::string pathIn(const QTemporaryDir& dir, const char* name) { return dir.file
 // Dialect 1 multiplies integers in 32 bits, hence the doubles (exact at these sizes).
 std::int64_t fingerprint(const std::string& db)
 {
-    auto c = TestConnection::attach(db);
+    auto c = BareConnection::attach(db);
     return c.number("select sum(cast(find as double precision) * mod(hash(fcim), 1000003)) from filmek") *
                31 +
            c.number("select sum(cast(kind as double precision) * (tind * 1000003.0 + find * 1009 + pind)) "
@@ -59,7 +59,7 @@ void TestShopGenerator::initTestCase()
 
 void TestShopGenerator::databaseFormat()
 {
-    auto c = TestConnection::attach(shop_);
+    auto c = BareConnection::attach(shop_);
     QCOMPARE(c.number("select mon$sql_dialect from mon$database"), 1);
     QCOMPARE(c.number("select mon$page_size from mon$database"), 8192);
     QCOMPARE(c.number("select mon$forced_writes from mon$database"), 1);
@@ -84,13 +84,13 @@ void TestShopGenerator::rowCounts()
 {
     QFETCH(QString, table);
     QFETCH(int, rows);
-    auto c = TestConnection::attach(shop_);
+    auto c = BareConnection::attach(shop_);
     QCOMPARE(c.number("select count(*) from " + table.toStdString()), rows);
 }
 
 void TestShopGenerator::rentalTimeline()
 {
-    auto c = TestConnection::attach(shop_);
+    auto c = BareConnection::attach(shop_);
     QCOMPARE(c.number("select min(kind) from kolcsonzes"), 1);
     QCOMPARE(c.number("select max(kind) from kolcsonzes"), 3000);
     // Later rentals never start earlier.
@@ -111,7 +111,7 @@ void TestShopGenerator::rentalTimeline()
 
 void TestShopGenerator::returnedShare()
 {
-    auto c = TestConnection::attach(shop_);
+    auto c = BareConnection::attach(shop_);
     const auto returned = c.number("select count(*) from kolcsonzes where visszahozva is not null");
     QVERIFY2(returned > 3000 * 0.92 && returned < 3000 * 0.98, QByteArray::number(qlonglong(returned)));
     QVERIFY(c.number("select count(*) from kolcsonzes where visszahozva is null "
@@ -120,7 +120,7 @@ void TestShopGenerator::returnedShare()
 
 void TestShopGenerator::hungarianTextKeepsItsCharacters()
 {
-    auto c = TestConnection::attach(shop_);
+    auto c = BareConnection::attach(shop_);
     QCOMPARE(c.text("select fkleir from fkategoria where fkatind = 2"), QString("Vígjáték"));
     QCOMPARE(c.number("select char_length(fkleir) from fkategoria where fkatind = 2"), 8);
     QCOMPARE(c.number("select count(*) from fkategoria where fkleir = 'Animációs'"), 1);
@@ -128,7 +128,7 @@ void TestShopGenerator::hungarianTextKeepsItsCharacters()
 
 void TestShopGenerator::plausibleValues()
 {
-    auto c = TestConnection::attach(shop_);
+    auto c = BareConnection::attach(shop_);
     QCOMPARE(c.number("select count(*) from filmek where fev < 1950 or fev > 2026 or fcim = ''"), 0);
     QCOMPARE(
         c.number("select count(*) from tagok where tregeve < tszuleve + 16 or tlakcim not like '% %, % %.%'"),

@@ -297,9 +297,9 @@ InputMessage::InputMessage(const std::vector<std::optional<QString>>& values,
     for (unsigned i = 0; i < native.size(); ++i) {
         const ColumnLayout& c = native[i];
         // A VARCHAR's room is its length field and then `length` bytes.
-        const unsigned bytes = c.length + (c.type == SQL_VARYING ? 2 : 0);
+        const unsigned room = c.length + (c.type == SQL_VARYING ? 2 : 0);
         std::memcpy(buffer_.data() + meta_->getNullOffset(&st, texts + i), row + c.nullOffset, 2);
-        std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, bytes);
+        std::memcpy(buffer_.data() + meta_->getOffset(&st, texts + i), row + c.offset, room);
     }
 }
 

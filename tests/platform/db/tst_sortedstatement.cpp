@@ -5,7 +5,7 @@
 
 #include "TestTables.h"
 #include "db/SortedStatement.h"
-#include "rtl/Classes.h"
+#include "rtl/StringList.h"
 
 #include <QtTest>
 

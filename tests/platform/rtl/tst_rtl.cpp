@@ -1,7 +1,7 @@
 // Date-time text, its conversion back, adding hours, and text files read into lines.
 
-#include "rtl/Classes.h"
 #include "rtl/Exception.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
 #include <QtTest>

@@ -17,20 +17,20 @@
 #include <string>
 #include <vector>
 
-class TestConnection {
+class BareConnection {
 public:
-    static TestConnection attach(const std::string& name, const char* user = "SYSDBA",
+    static BareConnection attach(const std::string& name, const char* user = "SYSDBA",
                                  const char* password = nullptr)
     {
-        return TestConnection(name, user, password, false);
+        return BareConnection(name, user, password, false);
     }
-    static TestConnection create(const std::string& name, const char* user, const char* password)
+    static BareConnection create(const std::string& name, const char* user, const char* password)
     {
-        return TestConnection(name, user, password, true);
+        return BareConnection(name, user, password, true);
     }
 
-    TestConnection(TestConnection&&) = default;
-    ~TestConnection()
+    BareConnection(BareConnection&&) = default;
+    ~BareConnection()
     {
         if (!attachment_)
             return;
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    TestConnection(const std::string& name, const char* user, const char* password, bool create)
+    BareConnection(const std::string& name, const char* user, const char* password, bool create)
         : master_(Firebird::fb_get_master_interface())
     {
         run(

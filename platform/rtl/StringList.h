@@ -37,21 +37,6 @@ private:
     QStringList lines_;
 };
 
-// The content of a file, or its first maxBytes when maxBytes is not negative; raises EFOpenError
-// naming the full path and the system's reason.
-QByteArray ReadFileBytes(const QString& fileName, qint64 maxBytes = -1);
-
-// The whole content of a file of at most `limit` bytes. A larger one raises EFOpenError naming the
-// full path and its size, before any of it is read; so does one that turns out longer as it is
-// read (a device, a file still growing).
-QByteArray ReadWholeFile(const QString& fileName, qint64 limit);
-
-// Values joined by `delimiter` as a spreadsheet reads them: a value holding the delimiter, a double
-// quote or a line end is put in double quotes, its quotes doubled.
-QString DelimitedText(const QStringList& values, QChar delimiter);
-// One value as DelimitedText writes it; `quote` puts it in double quotes whatever it holds.
-QString DelimitedValue(const QString& value, QChar delimiter, bool quote = false);
-
 // The lines of a text, split at CR LF, lone CR and lone LF; a last line without an ending counts.
 QStringList SplitLines(const QString& text);
 
