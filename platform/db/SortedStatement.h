@@ -28,8 +28,8 @@ class TDataSet;
 
 struct SortColumn {
     SortColumn() = default;
-    SortColumn(int position, bool descending, QStringList names, QString collation = {})
-        : position(position), descending(descending), names(std::move(names)), collation(std::move(collation))
+    SortColumn(int at, bool downward, QStringList calledBy, QString collatedBy = {})
+        : position(at), descending(downward), names(std::move(calledBy)), collation(std::move(collatedBy))
     {
     }
 

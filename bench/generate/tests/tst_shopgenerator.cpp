@@ -153,7 +153,7 @@ void TestShopGenerator::everyReturnRecorded()
     const auto shop = pathIn(dir_, "returned.fdb");
     generateShop(shop, 40, 25, 3000, 7, 157);
     QCOMPARE(fingerprint(shop), fingerprint(shop_));
-    auto c = TestConnection::attach(shop);
+    auto c = BareConnection::attach(shop);
     QCOMPARE(c.number("select count(*) from kolcsonzes where visszahozva is null"), 157);
     QCOMPARE(c.number("select min(kind) from kolcsonzes where visszahozva is null"), 3000 - 157 + 1);
     QVERIFY(
