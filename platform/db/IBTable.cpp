@@ -446,6 +446,9 @@ std::vector<int64_t> TIBTable::wholeNumbers(const QByteArray& key) const
 
 void TIBTable::ReadAgainAt(const QString& key)
 {
+    // A table its lost connection closed comes back first: the kind of its key is known once open.
+    if (!Active() && CanResume())
+        Resume();
     QByteArray row;
     bool ok = false;
     const qlonglong n = key.trimmed().toLongLong(&ok);
@@ -506,7 +509,8 @@ std::optional<int64_t> TIBTable::readFromFor(int64_t key)
         return fromKey_;
     if (fromKey_ && !far(std::nullopt))
         return std::nullopt;
-    return key;
+    // A few rows before it, so that the rows above it show too.
+    return keyBefore(key, kLeadRows - 1, true, std::nullopt).value_or(key);
 }
 
 void TIBTable::ReadRowsBefore()

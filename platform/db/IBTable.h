@@ -22,8 +22,8 @@
 //
 // A table of years (a shop's rentals) is not read through to reach a row deep in it: returned to
 // a row that lies more than a thousand rows past the first held (ReadAgainAt), a table whose key
-// is one whole-number column reads its rows from that row on, and the rows before it as a move
-// reaches them, a thousand at a time.
+// is one whole-number column reads its rows from a few rows before that row on, and the rows
+// before those as a move reaches them, a thousand at a time.
 
 #include "IBCustomDataSet.h"
 
@@ -146,7 +146,7 @@ private:
     std::vector<int64_t> wholeNumbers(const QByteArray& key) const;
     // Where to read from to reach the row whose key is `key` (a key of one whole-number column):
     // the rows read from now, unless the row lies more than kNearRows past the first of them; then
-    // from the row itself.
+    // from the first row, when the row is that near it, else from kLeadRows rows before the row.
     std::optional<int64_t> readFromFor(int64_t key);
     // The key of the row `skip` rows into those before the row whose key is `key` (those from
     // `from` on), counted from the nearest or from the furthest; none where there are not as many.
@@ -188,6 +188,7 @@ private:
     std::optional<int64_t> fromKey_;
     TParam fromParam_{QStringLiteral("FROM_KEY")};
     static constexpr int kNearRows = 1000;
+    static constexpr int kLeadRows = 20;      // read before the row it is read for
     std::unique_ptr<TableDescription> table_; // as the catalogue describes it
     bool readOnly_ = false;
     // Columns of the read rows (indexes into Columns()) that make the key: the primary key's, else

@@ -249,18 +249,22 @@ void TestEditors::modifyOnARentalDeepInTheHistory()
         auto close = qScopeGuard([] { Form13->Close(); });
         QCOMPARE(t->Fields(0)->AsString(), QString("2990"));
         QVERIFY(t->RecordCount() < 100);
+        // Read from a few rows before it: rows above it show.
+        QCOMPARE(t->CellText(0, 0), QString("2970"));
+        QVERIFY(grid->rowAt(0) < t->RecNo());
         QVERIFY(enabledButtons(Form13->DBNavigator1)[nbPrior]);
         grid->setFocus();
+        SelectCell(grid, 0, 1);
         QTest::keyClick(grid, Qt::Key_Up);
-        QCOMPARE(t->Fields(0)->AsString(), QString("2989"));
+        QCOMPARE(t->Fields(0)->AsString(), QString("2969"));
         QCOMPARE(grid->currentIndex().row(), t->RecNo());
-        QCOMPARE(t->CellText(0, 0), QString("1990"));
+        QCOMPARE(t->CellText(0, 0), QString("1970"));
         // The scroll bar a step above the first row held: the thousand before come, the current row
         // stays, and the row above the one that was on top shows on top.
         bar->setValue(0);
         bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        QCOMPARE(t->CellText(0, 0), QString("990"));
-        QCOMPARE(t->Fields(0)->AsString(), QString("2989"));
+        QCOMPARE(t->CellText(0, 0), QString("970"));
+        QCOMPARE(t->Fields(0)->AsString(), QString("2969"));
         QCOMPARE(bar->value(), 999);
         Form13->DBNavigator1->BtnClick(nbFirst);
         QCOMPARE(t->Fields(0)->AsString(), QString("1"));

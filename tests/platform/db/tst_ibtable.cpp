@@ -903,39 +903,42 @@ void TestIBTable::farRowReadFromItself()
 {
     fiveThousandLoans(*database_);
     TIBTable* t = open("LOANS");
-    t->ReadAgainAt("4500");
+    t->ReadAgainAt("4500"); // read from 20 rows before it
     QCOMPARE(key(t), QString("4500"));
-    QCOMPARE(t->RecNo(), 0);
+    QCOMPARE(t->RecNo(), 20);
+    QCOMPARE(t->CellText(0, 0), QString("4480"));
     QVERIFY(t->RowsBeforeHeld());
     QVERIFY(t->RecordCount() < 100);
 
+    t->SetRecNo(0);
     t->Prior(); // the thousand before
-    QCOMPARE(key(t), QString("4499"));
+    QCOMPARE(key(t), QString("4479"));
     QCOMPARE(t->RecNo(), 999);
-    QCOMPARE(t->CellText(0, 0), QString("3500"));
+    QCOMPARE(t->CellText(0, 0), QString("3480"));
     t->SetRecNo(0);
     t->MoveBy(-10); // a page back from the first held
-    QCOMPARE(key(t), QString("3490"));
-    QCOMPARE(t->CellText(0, 0), QString("2500"));
+    QCOMPARE(key(t), QString("3470"));
+    QCOMPARE(t->CellText(0, 0), QString("2480"));
 
     // Read again, the rows come from where they were read; a row past the thousand after that
-    // is read from itself again.
+    // is read from near itself again.
     t->Refresh();
-    QCOMPARE(key(t), QString("3490"));
-    QCOMPARE(t->CellText(0, 0), QString("2500"));
+    QCOMPARE(key(t), QString("3470"));
+    QCOMPARE(t->CellText(0, 0), QString("2480"));
     t->ReadAgainAt("3000");
     QCOMPARE(key(t), QString("3000"));
-    QCOMPARE(t->CellText(0, 0), QString("2500"));
+    QCOMPARE(t->CellText(0, 0), QString("2480"));
     t->ReadAgainAt("4990");
-    QCOMPARE(t->RecNo(), 0);
+    QCOMPARE(t->RecNo(), 20);
     t->Last();
     QCOMPARE(key(t), QString("5000"));
-    QCOMPARE(t->RecordCount(), 11);
+    QCOMPARE(t->RecordCount(), 31);
 
-    // A row gone meanwhile: the one after it is current.
+    // A row gone meanwhile: as in a table read from its first row, the first held is current.
     database_->exec({"delete from loans where loan_id = 4000"});
     t->ReadAgainAt("4000");
-    QCOMPARE(key(t), QString("4001"));
+    QCOMPARE(t->RecNo(), 0);
+    QCOMPARE(t->CellText(0, 0), QString("3980"));
     QVERIFY(t->RowsBeforeHeld());
 
     // Near the first row, the table is read from it; First reads it from there too.
@@ -950,12 +953,13 @@ void TestIBTable::farRowReadFromItself()
     QVERIFY(!t->RowsBeforeHeld());
     // Fewer than a thousand before the first held: the rest of them.
     t->ReadAgainAt("1500");
-    t->Prior();
-    QCOMPARE(key(t), QString("1499"));
-    QCOMPARE(t->CellText(0, 0), QString("500"));
     t->SetRecNo(0);
     t->Prior();
-    QCOMPARE(key(t), QString("499"));
+    QCOMPARE(key(t), QString("1479"));
+    QCOMPARE(t->CellText(0, 0), QString("480"));
+    t->SetRecNo(0);
+    t->Prior();
+    QCOMPARE(key(t), QString("479"));
     QCOMPARE(t->CellText(0, 0), QString("1"));
     QVERIFY(!t->RowsBeforeHeld());
 }
@@ -985,7 +989,7 @@ void TestIBTable::farRowReadFromItselfKeepsItsEdit()
     }
     t->FieldByName("DUE")->SetAsString("2027.01.01 10:00:00");
     t->ReadRowsBefore();
-    QCOMPARE(t->CellText(0, 0), QString("3500"));
+    QCOMPARE(t->CellText(0, 0), QString("3480"));
     if (inserting) {
         QCOMPARE(t->State(), TDataSetState::dsBrowse);
         QCOMPARE(database_->scalar("select count(*) from loans where loan_id = 9000"), QString("1"));
