@@ -163,6 +163,18 @@ void TestWeek::deskComesBackAfterServerRestart()
                     server.password),
              QStringList{"16|16|16"});
 
+    // "Módosítás" on a rental: the rentals editor, which the new connection closed, opens at it.
+    SelectCell(Form1->DBGrid1, 12, 0);
+    const QString rental = Form1->DBGrid1->FirstColumnText();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        shown = Form13->IBTable1->Active() ? Form13->IBTable1->Fields(0)->AsString() : QString();
+        Form13->Close();
+    });
+    Form1->Button8->Click();
+    QCOMPARE(shown, rental);
+    QVERIFY2(desk.errors.isEmpty(), qPrintable(desk.errors.join('\n')));
+
     // The editor reads its table again when shown, the row still being edited as typed; posted, it
     // is stored.
     Form11->Show();
