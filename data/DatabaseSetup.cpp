@@ -85,8 +85,8 @@ void CreateQuendraDatabase(const QString& path, bool withDemo, const QString& us
     QStringList statements = SplitSqlScript(schema.isEmpty() ? SchemaScript() : schema);
     if (withDemo)
         statements << SplitSqlScript(DemoScript());
-    const auto run = [&](const QStringList& statements) {
-        for (const QString& sql : statements) {
+    const auto run = [&](const QStringList& script) {
+        for (const QString& sql : script) {
             query.SQL()->Assign({sql});
             query.Open();
             query.Close();
