@@ -3,12 +3,12 @@
 // rentals, through the program's own windows and data layer as the staff use them: a view from its
 // button to its first screen; "Felvesz" in each entry window from the button's handler to its
 // commit, with the list the window shows again as it closes; "Visszahozva" and "Törlés" with the
-// rentals listed again; the rentals editor's opening, "Módosítás" on a rental out (deep in the
-// history), and a post and a refresh there; the rental slip; the rentals sorted by their key both ways; a
-// search whose hit is on the first screen; F3 to a near row. What an action writes is undone after each
-// iteration, outside the timing, so that every iteration meets the same shop. Each action runs for half a
-// second of its own time a repetition, so that even the quickest is not one scheduler's hiccup away from
-// another figure.
+// rentals listed again; the rentals editor's opening, "Módosítás" on the newest rental (deep in
+// the history) in the rentals sorted newest first, and a post and a refresh there; the rental
+// slip; the rentals sorted by their key both ways; a search whose hit is on the first screen; F3
+// to a near row. What an action writes is undone after each iteration, outside the timing, so that
+// every iteration meets the same shop. Each action runs for half a second of its own time a
+// repetition, so that even the quickest is not one scheduler's hiccup away from another figure.
 //
 // The table at the end gives each action at both sizes and their ratio (the claim: at most 1.3),
 // and the ratio of the CPU time, from the medians when the run has repetitions. On a machine
@@ -117,11 +117,11 @@ void modifyCurrentRental()
     Form13->FormShow();
 }
 
-// The rentals editor at the rental out longest, deep in the history, as "Módosítás" in "Kint lévő
-// filmek" shows it.
-void atOutRental()
+// The rentals editor at the newest rental, deep in the history, as "Módosítás" in the rentals
+// sorted newest first shows it.
+void atNewestRental()
 {
-    show(Form1->Button11);
+    newestFirst();
     if (Form13->IBTable1->Fields(0)->AsString() != Form1->DBGrid1->FirstColumnText())
         modifyCurrentRental();
 }
@@ -200,15 +200,15 @@ const std::vector<Action>& actions()
          },
          {}},
         {"editor_modify",
-         "Módosítás egy kint lévő kölcsönzésen",
-         [](Desk&) { show(Form1->Button11); },
+         "Módosítás a legújabb kölcsönzésen",
+         [](Desk&) { newestFirst(); },
          [](Desk&) { modifyCurrentRental(); },
          {}},
         {"editor_post",
          "Kölcsönzések szerkesztője: mentés",
          [](Desk&) {
              db::TIBTable* t = Form13->IBTable1;
-             atOutRental();
+             atNewestRental();
              t->Edit();
              // A second later, or back: the rental keeps its place among those out.
              const QString format = QStringLiteral("yyyy.MM.dd HH:mm:ss");
@@ -220,7 +220,7 @@ const std::vector<Action>& actions()
          {}},
         {"editor_refresh",
          "Kölcsönzések szerkesztője: frissítés",
-         [](Desk&) { atOutRental(); },
+         [](Desk&) { atNewestRental(); },
          [](Desk&) { Form13->DBNavigator1->BtnClick(dbctrls::nbRefresh); },
          {}},
         {"slip", "Kölcsönzési bizonylat", {}, [](Desk& d) { ReadRentalSlip(d.newest()); }, {}},

@@ -2,8 +2,9 @@
 // running the whole program (offscreen) and driving its windows as the staff would. Rentals go
 // through "Új felvétele" and the new-rental window, returns through the search and "Visszahozva",
 // edits and deletes through the search, "Módosítás" and the rentals editor's navigator, and views
-// and searches through the main window. In the middle the server is restarted; later one desk is killed (SIGKILL) and
-// started again. Meanwhile the transaction markers and back versions are sampled.
+// and searches through the main window. In the middle the server is restarted; later one desk is
+// killed (SIGKILL) and started again. Meanwhile the transaction markers and back versions are
+// sampled.
 //
 // Each desk writes to a journal, before an action, what it is about to do and, once the action
 // reported success, that it is done. At the end the database is checked against the journals:
