@@ -5,7 +5,6 @@
 #include "DatabaseSetup.h"
 #include "Program.h"
 #include "Unit1.h"
-#include "forms/Forms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +22,7 @@ public:
     }
     ~BenchProgram()
     {
-        forms::Application->DestroyAll();
+        DestroyProgram();
         QDir::setCurrent(previous_);
     }
     BenchProgram(const BenchProgram&) = delete;

@@ -76,13 +76,12 @@ int main(int argc, char** argv)
         return 1;
     shop.setUpDesk(QString::number(forwarder.port()));
     QDir::setCurrent(shop.shopDir);
-    SetErrorBoxHook([](const QString& text) { errors << text; });
-    rtl::SetErrorReporter([](const rtl::Exception& e) { errors << e.Message(); });
-
     // A shop's first start counts its index statistics once (SchemaUpgrade.h): the start measured
     // is an ordinary day's.
     CreateProgram();
-    forms::Application->DestroyAll();
+    DestroyProgram();
+    SetErrorBoxHook([](const QString& text) { errors << text; });
+    rtl::SetErrorReporter([](const rtl::Exception& e) { errors << e.Message(); });
 
     std::printf("Round trips per action, %d ms each way (%d rentals)\n\n", delay, 10000);
     std::printf("| %-44s | %5s | %9s |\n|%s|%s|%s|\n", "action", "trips", "time",
@@ -150,7 +149,7 @@ int main(int argc, char** argv)
     measure(forwarder, "editor: post another edit", [] { Form12->DBNavigator1->BtnClick(nbPost); });
     Form12->Close();
     measure(forwarder, "exit (Kilép)", [] { Form1->Button4->Click(); });
-    forms::Application->DestroyAll();
+    DestroyProgram();
     forwarder.stop();
     return 0;
 }

@@ -462,7 +462,7 @@ int Desk::run()
     std::printf("M %d %ld %d\n", number_, residentKb(), failures);
     std::fflush(stdout);
     Form1->Button4->Click(); // Kilép
-    Application->DestroyAll();
+    DestroyProgram();
     return 0;
 }
 
