@@ -33,9 +33,9 @@ run: database
 test: build database
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-# What CI checks (.ci/run), in build folders of its own (build-ci, build-sanitize, build-fuzz):
-# everything built with warnings as errors and tested, built and tested again under ASan+UBSan,
-# the RTF fuzzer run for a minute, and the layout checked; see scripts/ci.
+# What CI checks beyond `make test` (.ci/run runs both), in build folders of its own
+# (build-sanitize, build-fuzz): the layout, everything built with warnings as errors and tested
+# again under ASan+UBSan, the RTF fuzzer run for a minute; see scripts/ci.
 ci:
 	@JOBS=$(JOBS) scripts/ci
 
@@ -49,4 +49,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-ci build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz
