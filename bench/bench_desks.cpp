@@ -92,13 +92,16 @@ int main(int argc, char** argv)
         connection.Bind(q);
         q.SQL()->Assign({"select count(*), count(distinct kind), max(kind) from kolcsonzes where kind > 14"});
         q.Open();
-        const int rows = q.Fields(0)->AsInteger(), keys = q.Fields(1)->AsInteger(), top = q.Fields(2)->AsInteger();
+        const int rows = q.Fields(0)->AsInteger(), keys = q.Fields(1)->AsInteger(),
+                  top = q.Fields(2)->AsInteger();
         connection.database.Close();
         const int expected = perDesk * desks;
-        std::printf("desks %d, rentals %d in %.2f s: %.0f rentals/s; key conflicts retried %d; other errors %d\n",
-                    desks, rows, seconds, rows / seconds, conflicts, errors);
+        std::printf(
+            "desks %d, rentals %d in %.2f s: %.0f rentals/s; key conflicts retried %d; other errors %d\n",
+            desks, rows, seconds, rows / seconds, conflicts, errors);
         std::printf("every rental present once: %s (rows %d, distinct keys %d, keys 15..%d)\n",
-                    rows == expected && keys == expected && top == 14 + expected ? "yes" : "NO", rows, keys, top);
+                    rows == expected && keys == expected && top == 14 + expected ? "yes" : "NO", rows, keys,
+                    top);
         return (rows == expected && keys == expected && errors == 0) ? 0 : 1;
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -103,8 +103,8 @@ void CopyShopFiles(const QString& sourceDir, const QString& shopDir)
 {
     const QDir source(sourceDir), shop(shopDir);
     shop.mkpath(QStringLiteral("sql-select"));
-    QStringList files = QDir(source.filePath(QStringLiteral("sql-select")))
-                            .entryList({QStringLiteral("*.sql")}, QDir::Files);
+    QStringList files =
+        QDir(source.filePath(QStringLiteral("sql-select"))).entryList({QStringLiteral("*.sql")}, QDir::Files);
     for (QString& f : files)
         f.prepend(QStringLiteral("sql-select/"));
     files << QStringLiteral("Qnd.rtf");

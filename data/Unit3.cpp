@@ -10,7 +10,8 @@ TDataModule3* DataModule3 = nullptr;
 
 TDataModule3::TDataModule3()
     : database_(std::make_unique<db::TIBDatabase>()), transaction_(std::make_unique<db::TIBTransaction>()),
-      query_(std::make_unique<db::TIBQuery>(QStringLiteral("IBQuery1"))), source_(std::make_unique<db::TDataSource>())
+      query_(std::make_unique<db::TIBQuery>(QStringLiteral("IBQuery1"))),
+      source_(std::make_unique<db::TDataSource>())
 {
     IBDatabase1 = database_.get();
     IBTransaction1 = transaction_.get();

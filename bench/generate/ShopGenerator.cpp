@@ -1,10 +1,10 @@
 #include "ShopGenerator.h"
 
+#include "DatabaseSetup.h"
 #include "FbHandle.h"
 #include "InsertStatement.h"
 #include "Rng.h"
 #include "ShopWords.h"
-#include "DatabaseSetup.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -25,7 +25,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
 
 using namespace quendra::shopgen;
 
@@ -137,8 +136,8 @@ private:
         FbHandle<Firebird::ITransaction> ddl(attachment_->startTransaction(&status_, 0, nullptr));
         for (const QString& text : SplitSqlScript(SchemaScript())) {
             const QByteArray statement = text.toUtf8();
-            attachment_->execute(&status_, ddl.get(), 0, statement.constData(), SQL_DIALECT_V5, nullptr, nullptr,
-                                 nullptr, nullptr);
+            attachment_->execute(&status_, ddl.get(), 0, statement.constData(), SQL_DIALECT_V5, nullptr,
+                                 nullptr, nullptr, nullptr);
         }
         ddl->commit(&status_);
         ddl.release();

@@ -75,10 +75,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
         Notify([](TDataLink* l) { l->ActiveChanged(); });
 }
 
-TDataSetState TDataSource::State() const
-{
-    return dataSet_ ? dataSet_->State() : TDataSetState::dsInactive;
-}
+TDataSetState TDataSource::State() const { return dataSet_ ? dataSet_->State() : TDataSetState::dsInactive; }
 
 // ---- TDataSet
 

@@ -12,8 +12,23 @@
 
 namespace db {
 
-enum class TFieldType { ftUnknown, ftString, ftFixedChar, ftSmallint, ftInteger, ftLargeint, ftFloat, ftBCD,
-                        ftDate, ftTime, ftDateTime, ftBoolean, ftBlob, ftMemo, ftBytes };
+enum class TFieldType {
+    ftUnknown,
+    ftString,
+    ftFixedChar,
+    ftSmallint,
+    ftInteger,
+    ftLargeint,
+    ftFloat,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBoolean,
+    ftBlob,
+    ftMemo,
+    ftBytes
+};
 
 // A number of any kind: whole, fixed-point or floating.
 inline bool IsNumeric(TFieldType type)
@@ -37,7 +52,7 @@ struct ColumnInfo {
     QString column;   // the table's column name
     bool nullable = true;
     TFieldType fieldType = TFieldType::ftUnknown;
-    int charLength = 0; // characters of a CHAR/VARCHAR column
+    int charLength = 0;   // characters of a CHAR/VARCHAR column
     bool unicode = false; // a text in UTF-8, which a Unicode collation can order
 };
 
@@ -48,7 +63,10 @@ class TDataSource;
 
 class TField {
 public:
-    TField(TDataSet* dataSet, int index, ColumnInfo info) : dataSet_(dataSet), index_(index), info_(std::move(info)) {}
+    TField(TDataSet* dataSet, int index, ColumnInfo info)
+        : dataSet_(dataSet), index_(index), info_(std::move(info))
+    {
+    }
 
     const QString& FieldName() const { return info_.name; }
     int Index() const { return index_; }
@@ -94,9 +112,10 @@ public:
     virtual void ActiveChanged() {}   // opened or closed
     virtual void DataSetChanged() {}  // rows reloaded or reordered: show everything again
     virtual void DataSetScrolled() {} // the current row moved
-    virtual void RowsAppended(int /*first*/, int /*last*/) {} // more rows fetched at the end
     virtual void RecordChanged() {}   // the current row's values changed
     virtual void EditingChanged() {}  // the state moved between browse, edit and insert
+    // More rows fetched at the end.
+    virtual void RowsAppended(int /*first*/, int /*last*/) {}
     // A row is about to come in at `row`, or the row at `row` to go: the data set is still as it
     // was. RowInserted or RowRemoved follows once it has happened; the rows after it moved by one.
     virtual void RowInserting(int /*row*/) {}
@@ -265,7 +284,11 @@ protected:
     void SetState(TDataSetState state);
     void SetCurrent(int row) { current_ = row; }
     void SetAllFetched(bool all) { allFetched_ = all; }
-    void SetEofBof(bool eof, bool bof) { eof_ = eof; bof_ = bof; }
+    void SetEofBof(bool eof, bool bof)
+    {
+        eof_ = eof;
+        bof_ = bof;
+    }
 
     // Event delivery to the bound controls.
     void NotifyActiveChanged();

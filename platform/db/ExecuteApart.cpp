@@ -1,5 +1,5 @@
-#include "engine/Connection.h"
 #include "IBDatabase.h"
+#include "engine/Connection.h"
 #include "rtl/Busy.h"
 
 #include <QElapsedTimer>

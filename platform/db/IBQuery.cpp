@@ -23,8 +23,9 @@ void TIBQuery::SortBy(int column, bool descending, const QString& textCollation)
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
     const QString statement = sql_.Text();
     CheckSortable(statement, *this);
-    QString sorted = SortedStatement(statement, SortColumnOf(Fields(column)->Info(), column, descending, textCollation),
-                                     SortColumnsOf(*this));
+    QString sorted =
+        SortedStatement(statement, SortColumnOf(Fields(column)->Info(), column, descending, textCollation),
+                        SortColumnsOf(*this));
     QuietControls quiet(*this);
     Close();
     sortColumn_ = column;

@@ -17,7 +17,11 @@ public:
         value_ = value;
         null_ = false;
     }
-    void Clear() { null_ = true; value_.clear(); }
+    void Clear()
+    {
+        null_ = true;
+        value_.clear();
+    }
     bool IsNull() const { return null_; }
     const QString& AsString() const { return value_; }
 

@@ -41,8 +41,12 @@ void paintGlyph(QPainter& p, TNavigateBtn button, const QColor& colour)
         p.drawRect(QRectF(4, 3, 2, 10));
         triangle(6, true);
         break;
-    case nbPrior: triangle(5, true); break;
-    case nbNext: triangle(6, false); break;
+    case nbPrior:
+        triangle(5, true);
+        break;
+    case nbNext:
+        triangle(6, false);
+        break;
     case nbLast:
         triangle(5, false);
         p.drawRect(QRectF(10, 3, 2, 10));
@@ -51,7 +55,9 @@ void paintGlyph(QPainter& p, TNavigateBtn button, const QColor& colour)
         p.drawRect(QRectF(3, 7, 10, 2));
         p.drawRect(QRectF(7, 3, 2, 10));
         break;
-    case nbDelete: p.drawRect(QRectF(3, 7, 10, 2)); break;
+    case nbDelete:
+        p.drawRect(QRectF(3, 7, 10, 2));
+        break;
     case nbEdit: {
         QPainterPath path;
         path.moveTo(3, 13);
@@ -135,11 +141,15 @@ private:
 QColor colourOf(TNavigateBtn b)
 {
     switch (b) {
-    case nbPost: return QColor(0, 110, 0);
-    case nbCancel: return QColor(160, 0, 0);
+    case nbPost:
+        return QColor(0, 110, 0);
+    case nbCancel:
+        return QColor(160, 0, 0);
     case nbDelete:
-    case nbInsert: return QColor(0, 0, 128);
-    default: return QColor(30, 30, 30);
+    case nbInsert:
+        return QColor(0, 0, 128);
+    default:
+        return QColor(30, 30, 30);
     }
 }
 
@@ -209,15 +219,22 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const
     const bool editing = ds->Editing();
     switch (button) {
     case nbFirst:
-    case nbPrior: return !atStart;
+    case nbPrior:
+        return !atStart;
     case nbNext:
-    case nbLast: return !atEnd;
-    case nbInsert: return writable;
-    case nbDelete: return writable && !ds->IsEmpty();
-    case nbEdit: return writable && !editing;
+    case nbLast:
+        return !atEnd;
+    case nbInsert:
+        return writable;
+    case nbDelete:
+        return writable && !ds->IsEmpty();
+    case nbEdit:
+        return writable && !editing;
     case nbPost:
-    case nbCancel: return writable && editing;
-    case nbRefresh: return writable;
+    case nbCancel:
+        return writable && editing;
+    case nbRefresh:
+        return writable;
     }
     return false;
 }
@@ -244,19 +261,37 @@ void TDBNavigator::act(TNavigateBtn button)
     if (!ds)
         return;
     switch (button) {
-    case nbFirst: ds->First(); break;
-    case nbPrior: ds->Prior(); break;
-    case nbNext: ds->Next(); break;
-    case nbLast: ds->Last(); break;
-    case nbInsert: ds->Insert(); break;
+    case nbFirst:
+        ds->First();
+        break;
+    case nbPrior:
+        ds->Prior();
+        break;
+    case nbNext:
+        ds->Next();
+        break;
+    case nbLast:
+        ds->Last();
+        break;
+    case nbInsert:
+        ds->Insert();
+        break;
     case nbDelete:
         if (!ConfirmDelete || forms::AskDeleteRecord())
             ds->Delete();
         break;
-    case nbEdit: ds->Edit(); break;
-    case nbPost: ds->Post(); break;
-    case nbCancel: ds->Cancel(); break;
-    case nbRefresh: ds->Refresh(); break;
+    case nbEdit:
+        ds->Edit();
+        break;
+    case nbPost:
+        ds->Post();
+        break;
+    case nbCancel:
+        ds->Cancel();
+        break;
+    case nbRefresh:
+        ds->Refresh();
+        break;
     }
     updateButtons();
 }

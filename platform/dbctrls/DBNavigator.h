@@ -15,7 +15,18 @@ class QToolButton;
 
 namespace dbctrls {
 
-enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
+enum TNavigateBtn {
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh
+};
 
 class TDBNavigator : public forms::TControl<QWidget>, private db::TDataLink {
     Q_OBJECT

@@ -94,7 +94,7 @@ public:
             if (*slot == raw)
                 *slot = nullptr;
         });
-        if constexpr (requires(T& m) { m.DataModuleCreate(); })
+        if constexpr (requires(T & m) { m.DataModuleCreate(); })
             Dispatch([raw] { raw->DataModuleCreate(); });
     }
 

@@ -93,14 +93,28 @@ void appendFormatted(QString& out, const std::vector<FormatToken>& tokens, const
 {
     for (const FormatToken& t : tokens) {
         switch (t.letter.unicode()) {
-        case 0: out += t.literal; break;
-        case 'y': t.count <= 2 ? appendNumber(out, p.year % 100, 2) : appendNumber(out, p.year, 4); break;
-        case 'M': appendNumber(out, p.month, t.count >= 2 ? 2 : 1); break;
-        case 'd': appendNumber(out, p.day, t.count >= 2 ? 2 : 1); break;
+        case 0:
+            out += t.literal;
+            break;
+        case 'y':
+            t.count <= 2 ? appendNumber(out, p.year % 100, 2) : appendNumber(out, p.year, 4);
+            break;
+        case 'M':
+            appendNumber(out, p.month, t.count >= 2 ? 2 : 1);
+            break;
+        case 'd':
+            appendNumber(out, p.day, t.count >= 2 ? 2 : 1);
+            break;
         case 'H':
-        case 'h': appendNumber(out, p.hour, t.count >= 2 ? 2 : 1); break;
-        case 'm': appendNumber(out, p.minute, t.count >= 2 ? 2 : 1); break;
-        case 's': appendNumber(out, p.second, t.count >= 2 ? 2 : 1); break;
+        case 'h':
+            appendNumber(out, p.hour, t.count >= 2 ? 2 : 1);
+            break;
+        case 'm':
+            appendNumber(out, p.minute, t.count >= 2 ? 2 : 1);
+            break;
+        case 's':
+            appendNumber(out, p.second, t.count >= 2 ? 2 : 1);
+            break;
         }
     }
 }

@@ -57,11 +57,16 @@ void TestSetup::schemaAndDemo()
     QCOMPARE(shop.rows("select trim(rdb$character_set_name) from rdb$database"), QStringList{"UTF8"});
     // Demo rentals of every kind: returned, out and overdue, out and not yet due.
     QVERIFY(shop.scalar("select count(*) from kolcsonzes where visszahozva is not null").toInt() > 0);
-    QVERIFY(shop.scalar("select count(*) from kolcsonzes where visszahozva is null and kdlejar < 'now'").toInt() > 0);
-    QVERIFY(shop.scalar("select count(*) from kolcsonzes where visszahozva is null and kdlejar > 'now'").toInt() > 0);
+    QVERIFY(
+        shop.scalar("select count(*) from kolcsonzes where visszahozva is null and kdlejar < 'now'").toInt() >
+        0);
+    QVERIFY(
+        shop.scalar("select count(*) from kolcsonzes where visszahozva is null and kdlejar > 'now'").toInt() >
+        0);
     QCOMPARE(shop.scalar("select fcim from filmek where find = 20"), QString("Hahó, Öcsi!"));
     // The references of a rental are enforced.
-    QVERIFY_THROWS_EXCEPTION(rtl::Exception, shop.exec({"insert into kolcsonzes values (99, 1, 999, 1, null, null, null)"}));
+    QVERIFY_THROWS_EXCEPTION(rtl::Exception,
+                             shop.exec({"insert into kolcsonzes values (99, 1, 999, 1, null, null, null)"}));
 }
 
 void TestSetup::existingFileRefused()

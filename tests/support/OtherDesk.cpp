@@ -1,7 +1,7 @@
 #include "OtherDesk.h"
 
-#include "db/engine/Connection.h"
 #include "db/IBDatabase.h"
+#include "db/engine/Connection.h"
 
 #include <chrono>
 

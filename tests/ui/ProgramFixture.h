@@ -101,17 +101,20 @@ inline void AddLongTable(const TestShop& shop, int rows)
 // categories; rentals 1 (returned), 2 (out, due 2026.12.10 12:00:00), 3 (out, due 2026.12.20).
 inline void SeedFixedShop(const TestShop& shop)
 {
-    shop.exec({"insert into fkategoria values (1, 'Vígjáték')", "insert into fkategoria values (2, 'Dráma')",
-               "insert into filmek values (1, 'A tanú', 1969, 1)", "insert into filmek values (2, 'Kontroll', 2003, 2)",
-               "insert into filmek values (3, 'Macskafogó', 1986, 1)", "insert into filmek values (4, 'Vuk', 1981, 1)",
-               "insert into tagok values (1, 'Kovács', 'Anna', 1985, 'Budapest', 2020)",
-               "insert into tagok values (2, 'Nagy', 'Péter', 1978, 'Szeged', 2021)",
-               "insert into tagok values (3, 'Kovács', 'Béla', 1990, 'Pécs', 2022)",
-               "insert into penzugy values (1, 500, 24)", "insert into penzugy values (2, 800, 48)",
-               "insert into kolcsonzes values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00', "
-               "'2026-12-02 09:00:00')",
-               "insert into kolcsonzes values (2, 3, 2, 2, '2026-12-08 12:00:00', '2026-12-10 12:00:00', null)",
-               "insert into kolcsonzes values (3, 2, 3, 1, '2026-12-19 00:00:00', '2026-12-20 00:00:00', null)"});
+    shop.exec(
+        {"insert into fkategoria values (1, 'Vígjáték')", "insert into fkategoria values (2, 'Dráma')",
+         "insert into filmek values (1, 'A tanú', 1969, 1)",
+         "insert into filmek values (2, 'Kontroll', 2003, 2)",
+         "insert into filmek values (3, 'Macskafogó', 1986, 1)",
+         "insert into filmek values (4, 'Vuk', 1981, 1)",
+         "insert into tagok values (1, 'Kovács', 'Anna', 1985, 'Budapest', 2020)",
+         "insert into tagok values (2, 'Nagy', 'Péter', 1978, 'Szeged', 2021)",
+         "insert into tagok values (3, 'Kovács', 'Béla', 1990, 'Pécs', 2022)",
+         "insert into penzugy values (1, 500, 24)", "insert into penzugy values (2, 800, 48)",
+         "insert into kolcsonzes values (1, 1, 1, 1, '2026-12-01 10:00:00', '2026-12-02 10:00:00', "
+         "'2026-12-02 09:00:00')",
+         "insert into kolcsonzes values (2, 3, 2, 2, '2026-12-08 12:00:00', '2026-12-10 12:00:00', null)",
+         "insert into kolcsonzes values (3, 2, 3, 1, '2026-12-19 00:00:00', '2026-12-20 00:00:00', null)"});
 }
 
 // The fixture of a test class that runs the whole program: before each test function a fresh shop

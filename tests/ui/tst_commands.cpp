@@ -99,7 +99,8 @@ void TestCommands::deleteWithoutKeyAsksNothing_data()
 {
     QTest::addColumn<QByteArray>("query");
     QTest::newRow("empty list") << QByteArray("SELECT fkatind, fkleir FROM fkategoria WHERE 1 = 0");
-    QTest::newRow("null key") << QByteArray("SELECT CAST(NULL AS INTEGER) AS fkatind, fkleir FROM fkategoria");
+    QTest::newRow("null key") << QByteArray(
+        "SELECT CAST(NULL AS INTEGER) AS fkatind, fkleir FROM fkategoria");
 }
 
 void TestCommands::deleteWithoutKeyAsksNothing()
@@ -128,7 +129,8 @@ void TestCommands::deleteSharedKey()
     // The key goes before the program starts: its editors keep their tables open all day.
     program_.reset();
     shop_->exec({"alter table fkategoria drop constraint PK_FKATEGORIA"});
-    shop_->exec({"insert into fkategoria values (2, 'Dráma is')", "insert into fkategoria values (2, 'Drámai')"});
+    shop_->exec(
+        {"insert into fkategoria values (2, 'Dráma is')", "insert into fkategoria values (2, 'Drámai')"});
     program_ = std::make_unique<RunningProgram>();
     Form1->Button5->Click();
     selectRow(1);
@@ -155,7 +157,8 @@ void TestCommands::deleteRejectedByServer()
 void TestCommands::hostileKeyChangesNothing()
 {
     const QString hostile = "1 or 1=1); delete from filmek; --";
-    shop_->exec({"update fkategoria set fkleir = '" + QString(hostile).replace("'", "''") + "' where fkatind = 1"});
+    shop_->exec(
+        {"update fkategoria set fkleir = '" + QString(hostile).replace("'", "''") + "' where fkatind = 1"});
     // A view whose first column is text: its key goes to the server as a value, never as SQL.
     shop_->writeFile("sql-select/fkategoria.sql", "SELECT fkleir, fkatind FROM fkategoria ORDER BY fkatind");
     Form1->Button5->Click();
@@ -176,8 +179,10 @@ void TestCommands::returnedStampsFullTime_data()
 {
     QTest::addColumn<QString>("now");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("seconds kept") << "2026.12.15 13:05:09" << "2026.12.15 13:05:09";
-    QTest::newRow("midnight keeps the date") << "2026.12.15" << "2026.12.15";
+    QTest::newRow("seconds kept") << "2026.12.15 13:05:09"
+                                  << "2026.12.15 13:05:09";
+    QTest::newRow("midnight keeps the date") << "2026.12.15"
+                                             << "2026.12.15";
 }
 
 void TestCommands::returnedStampsFullTime()
@@ -202,7 +207,8 @@ void TestCommands::returnedLeavesReturnedRental()
     Form1->Button3->Click();
     selectRow(0);
     Form1->Button14->Click();
-    QCOMPARE(shop_->rows("select visszahozva from kolcsonzes where kind = 1"), QStringList{"2026.12.02 9:00:00"});
+    QCOMPARE(shop_->rows("select visszahozva from kolcsonzes where kind = 1"),
+             QStringList{"2026.12.02 9:00:00"});
     QCOMPARE(shop_->scalar("select count(*) from kolcsonzes where visszahozva is null"), QString("2"));
 }
 
@@ -211,20 +217,34 @@ void TestCommands::search_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("row"); // -1: the last row
-    QTest::newRow("title") << "Button1" << "Macskafogó" << 2;
-    QTest::newRow("whole number") << "Button1" << "2003" << 1;
-    QTest::newRow("number with leading zero") << "Button1" << "02003" << -1;
-    QTest::newRow("number with blank") << "Button1" << " 2003" << -1;
-    QTest::newRow("part of a title") << "Button1" << "Macska" << -1;
-    QTest::newRow("case differs") << "Button1" << "macskafogó" << -1;
-    QTest::newRow("date-time") << "Button3" << "2026.12.10 12:00:00" << 1;
-    QTest::newRow("date-time at midnight") << "Button3" << "2026.12.20" << 2;
-    QTest::newRow("date-time without seconds") << "Button3" << "2026.12.10 12:00" << -1;
-    QTest::newRow("empty text finds a null") << "Button3" << "" << 1;
-    QTest::newRow("empty text, no null") << "Button1" << "" << -1;
-    QTest::newRow("fee") << "Button6" << "800" << 1;
-    QTest::newRow("overdue report by surname") << "Button10" << "Kovács" << 0;
-    QTest::newRow("films out by title") << "Button11" << "Macskafogó" << 1;
+    QTest::newRow("title") << "Button1"
+                           << "Macskafogó" << 2;
+    QTest::newRow("whole number") << "Button1"
+                                  << "2003" << 1;
+    QTest::newRow("number with leading zero") << "Button1"
+                                              << "02003" << -1;
+    QTest::newRow("number with blank") << "Button1"
+                                       << " 2003" << -1;
+    QTest::newRow("part of a title") << "Button1"
+                                     << "Macska" << -1;
+    QTest::newRow("case differs") << "Button1"
+                                  << "macskafogó" << -1;
+    QTest::newRow("date-time") << "Button3"
+                               << "2026.12.10 12:00:00" << 1;
+    QTest::newRow("date-time at midnight") << "Button3"
+                                           << "2026.12.20" << 2;
+    QTest::newRow("date-time without seconds") << "Button3"
+                                               << "2026.12.10 12:00" << -1;
+    QTest::newRow("empty text finds a null") << "Button3"
+                                             << "" << 1;
+    QTest::newRow("empty text, no null") << "Button1"
+                                         << "" << -1;
+    QTest::newRow("fee") << "Button6"
+                         << "800" << 1;
+    QTest::newRow("overdue report by surname") << "Button10"
+                                               << "Kovács" << 0;
+    QTest::newRow("films out by title") << "Button11"
+                                        << "Macskafogó" << 1;
 }
 
 void TestCommands::search()
@@ -235,8 +255,10 @@ void TestCommands::search()
     rtl::SetFixedNow(At("2026.12.15 12:00:00"));
     Form1->Button2->Click();
     const QString table = CurrentTable, key = CurrentKeyField;
-    QHash<QString, TButton*> buttons = {{"Button1", Form1->Button1}, {"Button3", Form1->Button3},
-                                        {"Button6", Form1->Button6}, {"Button10", Form1->Button10},
+    QHash<QString, TButton*> buttons = {{"Button1", Form1->Button1},
+                                        {"Button3", Form1->Button3},
+                                        {"Button6", Form1->Button6},
+                                        {"Button10", Form1->Button10},
                                         {"Button11", Form1->Button11}};
     buttons[button]->Click();
     const bool enabled14 = Form1->Button14->Enabled();
@@ -255,7 +277,8 @@ void TestCommands::search()
 
 void TestCommands::searchFixedLengthText()
 {
-    shop_->writeFile("sql-select/filmek.sql", "SELECT find, CAST(fcim AS CHAR(12)) AS fcim FROM filmek ORDER BY find");
+    shop_->writeFile("sql-select/filmek.sql",
+                     "SELECT find, CAST(fcim AS CHAR(12)) AS fcim FROM filmek ORDER BY find");
     Form1->Button1->Click();
     Form1->Edit1->SetText("Vuk");
     Form1->Button13->Click();

@@ -18,7 +18,7 @@ namespace {
 
 struct Window {
     TForm* form;
-    TButton* view;   // the main window's view that lists the window's table
+    TButton* view; // the main window's view that lists the window's table
     std::vector<TEdit*> edits;
     TButton* felvesz;
     QString table;
@@ -29,12 +29,15 @@ Window window(const QString& name)
     if (name == "film")
         return {Form2, Form1->Button1, {Form2->Edit1, Form2->Edit2, Form2->Edit3}, Form2->Button1, "filmek"};
     if (name == "customer")
-        return {Form4, Form1->Button2,
+        return {Form4,
+                Form1->Button2,
                 {Form4->Edit1, Form4->Edit2, Form4->Edit3, Form4->Edit4, Form4->Edit5, Form4->Edit6},
-                Form4->Button1, "tagok"};
+                Form4->Button1,
+                "tagok"};
     if (name == "film category")
         return {Form5, Form1->Button5, {Form5->Edit1, Form5->Edit2}, Form5->Button1, "fkategoria"};
-    return {Form10, Form1->Button6, {Form10->Edit1, Form10->Edit2, Form10->Edit3}, Form10->Button1, "penzugy"};
+    return {
+        Form10, Form1->Button6, {Form10->Edit1, Form10->Edit2, Form10->Edit3}, Form10->Button1, "penzugy"};
 }
 
 // Shows the window through "Új felvétele" from its table's view and runs `inside` while it is
@@ -103,16 +106,19 @@ void TestEntry::insertLands_data()
     QTest::addColumn<QString>("check");
     QTest::addColumn<QString>("row");
     QTest::newRow("film") << "film" << QStringList{"21", "Új film", "2020"}
-                          << "select * from filmek where find = 21" << "21|Új film|2020|1";
-    QTest::newRow("customer, hostile text") << "customer"
-                                            << QStringList{"11", "O'Brien", "'); delete from filmek; --", "1990",
-                                                           "Budapest", "2026"}
-                                            << "select * from tagok where tind = 11"
-                                            << "11|O'Brien|'); delete from filmek; --|1990|Budapest|2026";
+                          << "select * from filmek where find = 21"
+                          << "21|Új film|2020|1";
+    QTest::newRow("customer, hostile text")
+        << "customer"
+        << QStringList{"11", "O'Brien", "'); delete from filmek; --", "1990", "Budapest", "2026"}
+        << "select * from tagok where tind = 11"
+        << "11|O'Brien|'); delete from filmek; --|1990|Budapest|2026";
     QTest::newRow("film category, blanks are a value")
-        << "film category" << QStringList{"8", "  "} << "select * from fkategoria where fkatind = 8" << "8|  ";
+        << "film category" << QStringList{"8", "  "} << "select * from fkategoria where fkatind = 8"
+        << "8|  ";
     QTest::newRow("price category") << "price category" << QStringList{"5", "1200", "96"}
-                                    << "select * from penzugy where pind = 5" << "5|1200|96";
+                                    << "select * from penzugy where pind = 5"
+                                    << "5|1200|96";
 }
 
 void TestEntry::insertLands()
@@ -168,8 +174,8 @@ void TestEntry::rejectedValueKeepsWindow_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("values");
     QTest::newRow("film: year") << "film" << QStringList{"21", "Új film", "tavaly"};
-    QTest::newRow("customer: registration date") << "customer"
-                                                 << QStringList{"11", "A", "B", "1990", "C", "2026.12.15"};
+    QTest::newRow("customer: registration date")
+        << "customer" << QStringList{"11", "A", "B", "1990", "C", "2026.12.15"};
     QTest::newRow("film category: index") << "film category" << QStringList{"x", "Western"};
     QTest::newRow("price category: fee") << "price category" << QStringList{"5", "sok pénz", "24"};
     QTest::newRow("customer: existing id") << "customer" << QStringList{"1", "A", "B", "1990", "C", "2026"};
@@ -219,7 +225,8 @@ void TestEntry::closeBoxWritesNothing_data()
 void TestEntry::closeBoxWritesNothing()
 {
     QFETCH(QString, name);
-    const Window w = name == "rental" ? Window{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"} : window(name);
+    const Window w =
+        name == "rental" ? Window{Form9, Form1->Button3, {}, Form9->Button1, "kolcsonzes"} : window(name);
     const QString count = "select count(*) from " + w.table;
     const QString before = shop_->scalar(count);
     addThrough(w, [&] {
@@ -242,11 +249,16 @@ void TestEntry::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("frame"); // left, top, client width, client height
-    QTest::newRow("film") << "film" << "Új film felvétele az adatbázisba" << QRect(201, 138, 523, 294);
-    QTest::newRow("customer") << "customer" << "Új ügyfél felvétele" << QRect(174, 162, 506, 301);
-    QTest::newRow("film category") << "film category" << "új film kategória felvétele" << QRect(217, 107, 326, 324);
-    QTest::newRow("price category") << "price category" << "új árkategória felvétele" << QRect(315, 158, 403, 207);
-    QTest::newRow("rental") << "rental" << "Új kölcsönzés felvétele" << QRect(230, 143, 643, 483);
+    QTest::newRow("film") << "film"
+                          << "Új film felvétele az adatbázisba" << QRect(201, 138, 523, 294);
+    QTest::newRow("customer") << "customer"
+                              << "Új ügyfél felvétele" << QRect(174, 162, 506, 301);
+    QTest::newRow("film category") << "film category"
+                                   << "új film kategória felvétele" << QRect(217, 107, 326, 324);
+    QTest::newRow("price category") << "price category"
+                                    << "új árkategória felvétele" << QRect(315, 158, 403, 207);
+    QTest::newRow("rental") << "rental"
+                            << "Új kölcsönzés felvétele" << QRect(230, 143, 643, 483);
 }
 
 void TestEntry::layout()
@@ -401,12 +413,18 @@ void TestEntry::rentalDueTime_data()
     QTest::addColumn<int>("priceRow");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("due");
-    QTest::newRow("0 hours") << "2026.05.01 10:15:30" << 4 << "2026.05.01 10:15:30" << "2026.05.01 10:15:30";
-    QTest::newRow("24 hours") << "2026.05.01 10:15:30" << 0 << "2026.05.01 10:15:30" << "2026.05.02 10:15:30";
-    QTest::newRow("48 hours") << "2026.05.01 10:15:30" << 1 << "2026.05.01 10:15:30" << "2026.05.03 10:15:30";
-    QTest::newRow("month end") << "2026.01.31 22:00:00" << 2 << "2026.01.31 22:00:00" << "2026.02.03 22:00:00";
-    QTest::newRow("daylight saving") << "2026.03.28 12:00:00" << 1 << "2026.03.28 12:00:00" << "2026.03.30 12:00:00";
-    QTest::newRow("midnight") << "2026.12.15" << 0 << "2026.12.15" << "2026.12.16";
+    QTest::newRow("0 hours") << "2026.05.01 10:15:30" << 4 << "2026.05.01 10:15:30"
+                             << "2026.05.01 10:15:30";
+    QTest::newRow("24 hours") << "2026.05.01 10:15:30" << 0 << "2026.05.01 10:15:30"
+                              << "2026.05.02 10:15:30";
+    QTest::newRow("48 hours") << "2026.05.01 10:15:30" << 1 << "2026.05.01 10:15:30"
+                              << "2026.05.03 10:15:30";
+    QTest::newRow("month end") << "2026.01.31 22:00:00" << 2 << "2026.01.31 22:00:00"
+                               << "2026.02.03 22:00:00";
+    QTest::newRow("daylight saving") << "2026.03.28 12:00:00" << 1 << "2026.03.28 12:00:00"
+                                     << "2026.03.30 12:00:00";
+    QTest::newRow("midnight") << "2026.12.15" << 0 << "2026.12.15"
+                              << "2026.12.16";
 }
 
 void TestEntry::rentalDueTime()
@@ -426,8 +444,10 @@ void TestEntry::rentalDueTime()
         w.felvesz->Click();
     });
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
-    QCOMPARE(shop_->rows("select kind, tind, find, pind, kdatum, kdlejar, visszahozva from kolcsonzes where kind = 15"),
-             QStringList{QString("15|3|5|%1|%2|%3|").arg(priceRow + 1).arg(start, due)});
+    QCOMPARE(
+        shop_->rows(
+            "select kind, tind, find, pind, kdatum, kdlejar, visszahozva from kolcsonzes where kind = 15"),
+        QStringList{QString("15|3|5|%1|%2|%3|").arg(priceRow + 1).arg(start, due)});
     QCOMPARE(GridRows(Form1->DBGrid1).size(), 15);
 }
 
@@ -483,7 +503,8 @@ void TestEntry::rentalWithEmptyList()
     addThrough(w, [&] {
         w.felvesz->Click(); // sent all the same; the server refuses the empty customer
         QCOMPARE(errors().size(), 1);
-        QVERIFY2(errors().first().contains("conversion error from string \"\""), qPrintable(errors().first()));
+        QVERIFY2(errors().first().contains("conversion error from string \"\""),
+                 qPrintable(errors().first()));
         QVERIFY(w.form->isVisible());
         w.form->Close();
     });

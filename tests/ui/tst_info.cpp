@@ -25,8 +25,9 @@ private slots:
 void TestInfo::usageTextFromRtf()
 {
     TestShop shop;
-    shop.writeFile("Qnd.rtf", "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0 {\\b Haszn\\'e1lat}\\par "
-                              "K\\'f6lcs\\'f6nz\\'e9s \\'e9s visszav\\'e9tel\\par}");
+    shop.writeFile("Qnd.rtf",
+                   "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0 {\\b Haszn\\'e1lat}\\par "
+                   "K\\'f6lcs\\'f6nz\\'e9s \\'e9s visszav\\'e9tel\\par}");
     RunningProgram program;
     QVERIFY(program.errors.isEmpty());
     Form1->Hasznlat1->Click();
@@ -52,7 +53,8 @@ void TestInfo::missingFile()
     QFile::remove(shop.path("Qnd.rtf"));
     RunningProgram program;
     QCOMPARE(program.errors,
-             QStringList{QString("Cannot open file \"%1\". No such file or directory.").arg(shop.path("Qnd.rtf"))});
+             QStringList{
+                 QString("Cannot open file \"%1\". No such file or directory.").arg(shop.path("Qnd.rtf"))});
     Form1->Hasznlat1->Click();
     QVERIFY(Form7->isVisible());
     QVERIFY(Form7->RichEdit1->Text().isEmpty());
@@ -161,12 +163,15 @@ void TestInfo::aboutLayout()
     TestShop shop;
     RunningProgram program;
     QCOMPARE(Form6->Caption(), QString("Névjegy"));
-    QCOMPARE(QRect(Form6->Left(), Form6->Top(), Form6->ClientWidth(), Form6->ClientHeight()), QRect(192, 107, 321, 162));
-    QCOMPARE(QRect(Form7->Left(), Form7->Top(), Form7->ClientWidth(), Form7->ClientHeight()), QRect(201, 125, 688, 453));
+    QCOMPARE(QRect(Form6->Left(), Form6->Top(), Form6->ClientWidth(), Form6->ClientHeight()),
+             QRect(192, 107, 321, 162));
+    QCOMPARE(QRect(Form7->Left(), Form7->Top(), Form7->ClientWidth(), Form7->ClientHeight()),
+             QRect(201, 125, 688, 453));
     QCOMPARE(Form6->BorderStyle(), bsDialog);
     QCOMPARE(Form7->Caption(), QString("Licensz és használati utasítás"));
     QCOMPARE(Form6->Label1->Caption(), QString("Quendra nyilvántartó rendszer"));
-    const QList<TLabel*> credits = {Form6->Label4, Form6->Label5, Form6->Label6, Form6->Label7, Form6->Label8};
+    const QList<TLabel*> credits = {Form6->Label4, Form6->Label5, Form6->Label6, Form6->Label7,
+                                    Form6->Label8};
     for (int i = 0; i < credits.size(); ++i) {
         QCOMPARE(credits[i]->pos(), QPoint(224, 64 + 16 * i));
         QVERIFY2(credits[i]->geometry().right() < Form6->ClientWidth(), qPrintable(credits[i]->Caption()));

@@ -178,7 +178,7 @@ void TestListTools::sortByTitle()
     const QString file = DataModule3->IBQuery1->SQL()->Text();
     QCOMPARE(grid->SortMarkerColumn(), -1);
     grid->setColumnWidth(1, 150); // widened by the clerk
-    clickTitle(grid, 5); // KDLEJAR: 2026.12.02, 12.10, 12.20
+    clickTitle(grid, 5);          // KDLEJAR: 2026.12.02, 12.10, 12.20
     QCOMPARE(grid->columnWidth(1), 150);
     QCOMPARE(keysShown(), (QStringList{"1", "2", "3"}));
     QCOMPARE(grid->SortMarkerColumn(), 5);
@@ -232,7 +232,8 @@ void TestListTools::sortIsOneChange()
     QVERIFY(grid->SortMarkerDescending());
     QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 5);
     // A refused sort leaves the order and the arrow as they were.
-    shop_->writeFile("sql-select/filmek.sql", "SELECT FIRST 3 find, fcim || '' FROM filmek ORDER BY find DESC");
+    shop_->writeFile("sql-select/filmek.sql",
+                     "SELECT FIRST 3 find, fcim || '' FROM filmek ORDER BY find DESC");
     Form1->Button1->Click();
     QCOMPARE(grid->SortMarkerColumn(), -1);
     resets.clear();

@@ -29,9 +29,9 @@ private slots:
 
 static TButton* viewButton(const QString& name)
 {
-    const QHash<QString, TButton*> buttons = {{"Button1", Form1->Button1},   {"Button2", Form1->Button2},
-                                              {"Button5", Form1->Button5},   {"Button6", Form1->Button6},
-                                              {"Button3", Form1->Button3},   {"Button11", Form1->Button11},
+    const QHash<QString, TButton*> buttons = {{"Button1", Form1->Button1},  {"Button2", Form1->Button2},
+                                              {"Button5", Form1->Button5},  {"Button6", Form1->Button6},
+                                              {"Button3", Form1->Button3},  {"Button11", Form1->Button11},
                                               {"Button10", Form1->Button10}};
     return buttons.value(name);
 }
@@ -67,16 +67,34 @@ void TestMainWindow::views_data()
     QTest::addColumn<bool>("returned");
     QTest::addColumn<QString>("firstTitle");
     QTest::addColumn<int>("rows");
-    QTest::newRow("films") << "Button1" << "Filmek" << "filmek" << "find" << true << false << "FIND" << 4;
-    QTest::newRow("customers") << "Button2" << "Ügyfelek" << "tagok" << "tind" << true << false << "TIND" << 3;
-    QTest::newRow("film categories") << "Button5" << "Film kategóriák" << "fkategoria" << "fkatind" << true << false
-                                     << "FKATIND" << 2;
-    QTest::newRow("price categories") << "Button6" << "Ár kategóriák" << "penzugy" << "pind" << true << false << "PIND"
-                                      << 2;
-    QTest::newRow("rentals") << "Button3" << "Kölcsönzések" << "kolcsonzes" << "kind" << true << true << "KIND" << 3;
-    QTest::newRow("films out") << "Button11" << "Kint lévő filmek" << "kolcsonzes" << "find" << false << false
-                               << "KIND" << 2;
-    QTest::newRow("overdue") << "Button10" << "Elmaradások" << "kolcsonzes" << "find" << false << false << "KIND" << 1;
+    QTest::newRow("films") << "Button1"
+                           << "Filmek"
+                           << "filmek"
+                           << "find" << true << false << "FIND" << 4;
+    QTest::newRow("customers") << "Button2"
+                               << "Ügyfelek"
+                               << "tagok"
+                               << "tind" << true << false << "TIND" << 3;
+    QTest::newRow("film categories") << "Button5"
+                                     << "Film kategóriák"
+                                     << "fkategoria"
+                                     << "fkatind" << true << false << "FKATIND" << 2;
+    QTest::newRow("price categories") << "Button6"
+                                      << "Ár kategóriák"
+                                      << "penzugy"
+                                      << "pind" << true << false << "PIND" << 2;
+    QTest::newRow("rentals") << "Button3"
+                             << "Kölcsönzések"
+                             << "kolcsonzes"
+                             << "kind" << true << true << "KIND" << 3;
+    QTest::newRow("films out") << "Button11"
+                               << "Kint lévő filmek"
+                               << "kolcsonzes"
+                               << "find" << false << false << "KIND" << 2;
+    QTest::newRow("overdue") << "Button10"
+                             << "Elmaradások"
+                             << "kolcsonzes"
+                             << "find" << false << false << "KIND" << 1;
 }
 
 void TestMainWindow::views()
@@ -128,7 +146,8 @@ void TestMainWindow::viewReadsItsFileAgain()
 {
     TestShop shop;
     RunningProgram program;
-    shop.writeFile("sql-select/filmek.sql", "SELECT fcim, find\r\nFROM filmek\rWHERE find < 3\nORDER BY find");
+    shop.writeFile("sql-select/filmek.sql",
+                   "SELECT fcim, find\r\nFROM filmek\rWHERE find < 3\nORDER BY find");
     shop.exec({"update filmek set fcim = 'Új cím' where find = 1"});
     Form1->Button1->Click();
     QCOMPARE(GridTitles(Form1->DBGrid1), (QStringList{"FCIM", "FIND"}));
@@ -140,17 +159,19 @@ void TestMainWindow::overdueMoment()
     TestShop shop(TestShop::Empty);
     SeedFixedShop(shop);
     shop.exec({"alter table kolcsonzes drop constraint FK_KOLCSONZES_FILMEK"});
-    shop.exec({// due exactly at the moment, a second later, returned late, a film that is gone
-               "insert into kolcsonzes values (4, 1, 4, 1, '2026-12-14 13:05:09', '2026-12-15 13:05:09', null)",
-               "insert into kolcsonzes values (5, 1, 4, 1, '2026-12-14 13:05:10', '2026-12-15 13:05:10', null)",
-               "insert into kolcsonzes values (6, 2, 1, 1, '2026-11-01 10:00:00', '2026-11-02 10:00:00', "
-               "'2026-12-01 10:00:00')",
-               "insert into kolcsonzes values (7, 2, 99, 1, '2026-11-01 10:00:00', '2026-11-02 10:00:00', null)"});
+    shop.exec(
+        {// due exactly at the moment, a second later, returned late, a film that is gone
+         "insert into kolcsonzes values (4, 1, 4, 1, '2026-12-14 13:05:09', '2026-12-15 13:05:09', null)",
+         "insert into kolcsonzes values (5, 1, 4, 1, '2026-12-14 13:05:10', '2026-12-15 13:05:10', null)",
+         "insert into kolcsonzes values (6, 2, 1, 1, '2026-11-01 10:00:00', '2026-11-02 10:00:00', "
+         "'2026-12-01 10:00:00')",
+         "insert into kolcsonzes values (7, 2, 99, 1, '2026-11-01 10:00:00', '2026-11-02 10:00:00', null)"});
     RunningProgram program;
     rtl::SetFixedNow(At("2026.12.15 13:05:09"));
     Form1->Button10->Click();
     QVERIFY(program.errors.isEmpty());
-    QCOMPARE(DataModule3->IBQuery1->SQL()->Lines().value(4), QString("and kdlejar <= \"2026.12.15 13:05:09\""));
+    QCOMPARE(DataModule3->IBQuery1->SQL()->Lines().value(4),
+             QString("and kdlejar <= \"2026.12.15 13:05:09\""));
     QCOMPARE(DataModule3->IBQuery1->SQL()->Count(), 6);
     QCOMPARE(GridTitles(Form1->DBGrid1),
              (QStringList{"KIND", "TVEZNEV", "TKERNEV", "FCIM", "KDATUM", "AROSSZEG", "ARLEJAR"}));

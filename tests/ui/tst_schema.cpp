@@ -15,8 +15,8 @@
 #include "Unit5.h"
 #include "Unit9.h"
 #include "db/IBCustomDataSet.h"
-#include "db/engine/Connection.h"
 #include "db/IBTable.h"
+#include "db/engine/Connection.h"
 
 #include <QRegularExpression>
 #include <QSet>

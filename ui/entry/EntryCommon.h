@@ -12,6 +12,7 @@ bool AllFilled(std::initializer_list<QString> values);
 
 // One INSERT into `table` through the shared query: the columns named (or, with `columns` empty,
 // the table's columns in order, parameters named after `names`), every value a bound parameter.
-void InsertRow(const QString& table, const QStringList& columns, const QStringList& names, const QStringList& values);
+void InsertRow(const QString& table, const QStringList& columns, const QStringList& names,
+               const QStringList& values);
 
 } // namespace entry

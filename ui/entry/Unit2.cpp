@@ -53,7 +53,8 @@ void TForm2::Button1Click()
         DBText2->SetDataField({});
         DBText1->SetDataField({});
         refusedCategory_ = fkatind; // kept only if the insert throws
-        entry::InsertRow(QStringLiteral("FILMEK"), {}, {"find", "fcim", "fev", "fkatind"}, {find, fcim, fev, fkatind});
+        entry::InsertRow(QStringLiteral("FILMEK"), {}, {"find", "fcim", "fev", "fkatind"},
+                         {find, fcim, fev, fkatind});
         refusedCategory_.clear();
     }
     Close();

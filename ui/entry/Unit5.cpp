@@ -26,7 +26,8 @@ void TForm5::Button1Click()
 {
     const QString fkatind = Edit1->Text(), fkleir = Edit2->Text();
     if (entry::AllFilled({fkatind, fkleir}))
-        entry::InsertRow(QStringLiteral("FKATEGORIA"), {"fkatind", "fkleir"}, {"fkatind", "fkleir"}, {fkatind, fkleir});
+        entry::InsertRow(QStringLiteral("FKATEGORIA"), {"fkatind", "fkleir"}, {"fkatind", "fkleir"},
+                         {fkatind, fkleir});
     Close();
 }
 

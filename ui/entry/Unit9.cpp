@@ -24,7 +24,8 @@ QString pricesFile() { return views::QueryFileOf(QStringLiteral("penzugy")); }
 void reopenKeepingRow(db::TIBQuery* q, const QString& file)
 {
     q->Resume();
-    const QString key = q->Active() && q->FieldCount() > 0 && q->RecNo() >= 0 ? q->Fields(0)->AsString() : QString();
+    const QString key =
+        q->Active() && q->FieldCount() > 0 && q->RecNo() >= 0 ? q->Fields(0)->AsString() : QString();
     q->Close();
     q->SQL()->LoadFromFile(file);
     q->Open();
@@ -125,7 +126,8 @@ void TForm9::Button1Click()
     int hours = 0;
     if (IBQuery3->Active() && !IBQuery3->IsEmpty()) {
         if (IBQuery3->FieldCount() < 3)
-            throw rtl::Exception(QStringLiteral("Az árkategóriák listájából hiányzik a kölcsönzési idő (a harmadik oszlop)."));
+            throw rtl::Exception(
+                QStringLiteral("Az árkategóriák listájából hiányzik a kölcsönzési idő (a harmadik oszlop)."));
         hours = IBQuery3->Fields(2)->AsInteger();
     }
     const QString due = rtl::DateTimeToStr((rtl::StrToDateTime(start) * 24 + hours) / 24);

@@ -31,7 +31,6 @@ class TestShopGenerator : public QObject {
 private slots:
     void initTestCase();
 
-
     void databaseFormat();
     void rowCounts_data();
     void rowCounts();

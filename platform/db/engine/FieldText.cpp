@@ -18,29 +18,44 @@ namespace {
 unsigned bytesPerChar(unsigned charSet)
 {
     switch (charSet) {
-    case kCharsetUtf8: return 4;
-    case 3: return 3; // UNICODE_FSS
-    default: return 1;
+    case kCharsetUtf8:
+        return 4;
+    case 3:
+        return 3; // UNICODE_FSS
+    default:
+        return 1;
     }
 }
 
 TFieldType fieldTypeOf(unsigned type, int subType, int scale, unsigned charSet)
 {
     switch (type) {
-    case SQL_VARYING: return charSet == kCharsetOctets ? TFieldType::ftBytes : TFieldType::ftString;
-    case SQL_TEXT: return charSet == kCharsetOctets ? TFieldType::ftBytes : TFieldType::ftFixedChar;
-    case SQL_SHORT: return scale ? TFieldType::ftBCD : TFieldType::ftSmallint;
-    case SQL_LONG: return scale ? TFieldType::ftBCD : TFieldType::ftInteger;
-    case SQL_INT64: return scale ? TFieldType::ftBCD : TFieldType::ftLargeint;
+    case SQL_VARYING:
+        return charSet == kCharsetOctets ? TFieldType::ftBytes : TFieldType::ftString;
+    case SQL_TEXT:
+        return charSet == kCharsetOctets ? TFieldType::ftBytes : TFieldType::ftFixedChar;
+    case SQL_SHORT:
+        return scale ? TFieldType::ftBCD : TFieldType::ftSmallint;
+    case SQL_LONG:
+        return scale ? TFieldType::ftBCD : TFieldType::ftInteger;
+    case SQL_INT64:
+        return scale ? TFieldType::ftBCD : TFieldType::ftLargeint;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return TFieldType::ftFloat;
-    case SQL_TIMESTAMP: return TFieldType::ftDateTime;
-    case SQL_TYPE_DATE: return TFieldType::ftDate;
-    case SQL_TYPE_TIME: return TFieldType::ftTime;
-    case SQL_BOOLEAN: return TFieldType::ftBoolean;
-    case SQL_BLOB: return subType == 1 ? TFieldType::ftMemo : TFieldType::ftBlob;
-    default: return TFieldType::ftUnknown;
+    case SQL_D_FLOAT:
+        return TFieldType::ftFloat;
+    case SQL_TIMESTAMP:
+        return TFieldType::ftDateTime;
+    case SQL_TYPE_DATE:
+        return TFieldType::ftDate;
+    case SQL_TYPE_TIME:
+        return TFieldType::ftTime;
+    case SQL_BOOLEAN:
+        return TFieldType::ftBoolean;
+    case SQL_BLOB:
+        return subType == 1 ? TFieldType::ftMemo : TFieldType::ftBlob;
+    default:
+        return TFieldType::ftUnknown;
     }
 }
 
@@ -193,9 +208,15 @@ void AppendFieldText(const ColumnLayout& c, const uint8_t* msg, QString& out)
         out += rtl::DateTimeToStr(parts).section(QLatin1Char(' '), 1);
         break;
     }
-    case SQL_BOOLEAN: out += *p ? QLatin1String("True") : QLatin1String("False"); break;
-    case SQL_BLOB: out += c.subType == 1 ? QLatin1String("(MEMO)") : QLatin1String("(BLOB)"); break;
-    default: out += QLatin1String("(?)"); break;
+    case SQL_BOOLEAN:
+        out += *p ? QLatin1String("True") : QLatin1String("False");
+        break;
+    case SQL_BLOB:
+        out += c.subType == 1 ? QLatin1String("(MEMO)") : QLatin1String("(BLOB)");
+        break;
+    default:
+        out += QLatin1String("(?)");
+        break;
     }
 }
 

@@ -6,9 +6,9 @@
 // The data layer's own: its public headers name nothing of Firebird, and only its sources include
 // this (and benchmarks and tests that measure or drive the engine itself, through quendra_db_engine).
 
-#include "db/Errors.h"
 #include "FieldText.h"
 #include "Watchdog.h"
+#include "db/Errors.h"
 
 #include <firebird/Interface.h>
 
@@ -72,7 +72,7 @@ public:
     void reset(T* p = nullptr)
     {
         if (p_) {
-            if constexpr (requires(T* t) { t->release(); })
+            if constexpr (requires(T * t) { t->release(); })
                 p_->release();
             else
                 p_->dispose();

@@ -104,16 +104,17 @@ void TestDataSet::parseParams_data()
     QTest::addColumn<QStringList>("markers");
     QTest::newRow("plain") << "delete from books where book_id = :key"
                            << "delete from books where book_id = ?" << QStringList{"key"};
-    QTest::newRow("double-quoted time") << "select 1 from x where d <= \"2026.12.15 13:05:09\" and k=:k"
-                                        << "select 1 from x where d <= \"2026.12.15 13:05:09\" and k=?"
-                                        << QStringList{"k"};
+    QTest::newRow("double-quoted time")
+        << "select 1 from x where d <= \"2026.12.15 13:05:09\" and k=:k"
+        << "select 1 from x where d <= \"2026.12.15 13:05:09\" and k=?" << QStringList{"k"};
     QTest::newRow("single-quoted") << "select ':no', 'it''s :no' from x where a=:a1"
                                    << "select ':no', 'it''s :no' from x where a=?" << QStringList{"a1"};
     QTest::newRow("comments") << "select 1 -- :no\n/* :no */ from x where b = :b"
                               << "select 1 -- :no\n/* :no */ from x where b = ?" << QStringList{"b"};
-    QTest::newRow("repeated") << "update t set a=:v where b=:v" << "update t set a=? where b=?"
-                              << QStringList{"v", "v"};
-    QTest::newRow("unterminated literal") << "select ':x" << "select ':x" << QStringList{};
+    QTest::newRow("repeated") << "update t set a=:v where b=:v"
+                              << "update t set a=? where b=?" << QStringList{"v", "v"};
+    QTest::newRow("unterminated literal") << "select ':x"
+                                          << "select ':x" << QStringList{};
 }
 
 void TestDataSet::parseParams()
@@ -197,7 +198,8 @@ void TestDataSet::serverErrorText()
         q->Open();
         QFAIL("accepted");
     } catch (const EIBError& e) {
-        QCOMPARE(e.Message(), QString("Dynamic SQL Error\nSQL error code = -303\nconversion error from string \"abc\""));
+        QCOMPARE(e.Message(),
+                 QString("Dynamic SQL Error\nSQL error code = -303\nconversion error from string \"abc\""));
         QCOMPARE(e.Refusal(), EIBError::Kind::Other);
     }
     QVERIFY(!q->Active());
@@ -218,19 +220,32 @@ void TestDataSet::fieldText_data()
 {
     QTest::addColumn<QString>("expr");
     QTest::addColumn<QString>("text");
-    QTest::newRow("integer") << "cast(42 as integer)" << "42";
-    QTest::newRow("negative") << "cast(-17 as integer)" << "-17";
-    QTest::newRow("bigint") << "cast(-9000000000 as numeric(18,0))" << "-9000000000";
-    QTest::newRow("smallint") << "cast(-5 as smallint)" << "-5";
-    QTest::newRow("numeric fraction") << "cast(1500.50 as numeric(9,2))" << "1500,5";
-    QTest::newRow("numeric whole") << "cast(800 as numeric(9,2))" << "800";
-    QTest::newRow("numeric negative") << "cast(-0.05 as numeric(9,2))" << "-0,05";
-    QTest::newRow("double") << "cast(2.25 as double precision)" << "2,25";
-    QTest::newRow("date-time") << "cast('2026-12-15 13:05:09' as date)" << "2026.12.15 13:05:09";
-    QTest::newRow("midnight") << "cast('2026-12-15 00:00:00' as date)" << "2026.12.15";
-    QTest::newRow("varchar") << "cast('árvíztűrő' as varchar(20))" << "árvíztűrő";
-    QTest::newRow("null") << "cast(null as integer)" << "";
-    QTest::newRow("empty text") << "cast('' as varchar(5))" << "";
+    QTest::newRow("integer") << "cast(42 as integer)"
+                             << "42";
+    QTest::newRow("negative") << "cast(-17 as integer)"
+                              << "-17";
+    QTest::newRow("bigint") << "cast(-9000000000 as numeric(18,0))"
+                            << "-9000000000";
+    QTest::newRow("smallint") << "cast(-5 as smallint)"
+                              << "-5";
+    QTest::newRow("numeric fraction") << "cast(1500.50 as numeric(9,2))"
+                                      << "1500,5";
+    QTest::newRow("numeric whole") << "cast(800 as numeric(9,2))"
+                                   << "800";
+    QTest::newRow("numeric negative") << "cast(-0.05 as numeric(9,2))"
+                                      << "-0,05";
+    QTest::newRow("double") << "cast(2.25 as double precision)"
+                            << "2,25";
+    QTest::newRow("date-time") << "cast('2026-12-15 13:05:09' as date)"
+                               << "2026.12.15 13:05:09";
+    QTest::newRow("midnight") << "cast('2026-12-15 00:00:00' as date)"
+                              << "2026.12.15";
+    QTest::newRow("varchar") << "cast('árvíztűrő' as varchar(20))"
+                             << "árvíztűrő";
+    QTest::newRow("null") << "cast(null as integer)"
+                          << "";
+    QTest::newRow("empty text") << "cast('' as varchar(5))"
+                                << "";
 }
 
 void TestDataSet::fieldText()

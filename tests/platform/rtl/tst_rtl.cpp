@@ -62,10 +62,14 @@ void TestRtl::strToDateTimeRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("back");
-    QTest::newRow("full") << "2026.12.15 13:05:09" << "2026.12.15 13:05:09";
-    QTest::newRow("date alone") << "2026.12.15" << "2026.12.15";
-    QTest::newRow("no seconds") << "2026.12.15 13:05" << "2026.12.15 13:05:00";
-    QTest::newRow("leap day") << "2028.02.29 23:59:59" << "2028.02.29 23:59:59";
+    QTest::newRow("full") << "2026.12.15 13:05:09"
+                          << "2026.12.15 13:05:09";
+    QTest::newRow("date alone") << "2026.12.15"
+                                << "2026.12.15";
+    QTest::newRow("no seconds") << "2026.12.15 13:05"
+                                << "2026.12.15 13:05:00";
+    QTest::newRow("leap day") << "2028.02.29 23:59:59"
+                              << "2028.02.29 23:59:59";
 }
 
 void TestRtl::strToDateTimeRoundTrip()
@@ -167,8 +171,9 @@ void TestRtl::missingFileNamesFullPath()
         lines.LoadFromFile("sql-select\\nincs.sql");
         QFAIL("loaded");
     } catch (const EFOpenError& e) {
-        QCOMPARE(e.Message(), QString("Cannot open file \"%1/sql-select/nincs.sql\". No such file or directory")
-                                  .arg(QDir(dir.path()).canonicalPath()));
+        QCOMPARE(e.Message(),
+                 QString("Cannot open file \"%1/sql-select/nincs.sql\". No such file or directory")
+                     .arg(QDir(dir.path()).canonicalPath()));
     }
     QCOMPARE(lines.Lines(), QStringList{"kept"});
     QDir::setCurrent(previous);
