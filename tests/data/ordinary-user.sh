@@ -44,6 +44,18 @@ cases=(
     "own, fb_init planted|nobody:nogroup 0700|fb_init|no|private|yes"
 )
 
+# In a build with the sanitizers, their options reach the program run as "nobody" (which starts
+# with an empty environment), the leak suppressions copied where that user can read them.
+sanitizer_env=()
+for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -n "${!var:-}" ] && sanitizer_env+=("$var=${!var}")
+done
+if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) ]]; then
+    cp "${BASH_REMATCH[1]}" "$work/lsan.supp"
+    chmod 0644 "$work/lsan.supp"
+    sanitizer_env+=("LSAN_OPTIONS=${LSAN_OPTIONS/${BASH_REMATCH[1]}//mnt/lsan.supp}")
+fi
+
 failures=0
 n=0
 for entry in "${cases[@]}"; do
@@ -70,9 +82,10 @@ for entry in "${cases[@]}"; do
     [ "$member" = yes ] && groups=$gid,$fbgid
     rc=0
     unshare -m sh -c 'mount --bind "$1" /mnt && mount --bind "/mnt/$2/tmp" /tmp &&
-        exec setpriv --reuid="$3" --regid="$4" --groups="$5" --reset-env \
-            env -u FIREBIRD_LOCK HOME="/mnt/$2/shop" /mnt/quendra-createdb "/mnt/$2/shop/database.gdb" --demo' \
-        sh "$work" "case$n" "$uid" "$gid" "$groups" >"$case_dir/out" 2>"$case_dir/err" || rc=$?
+        uid=$3 gid=$4 groups=$5 && shift 5 &&
+        exec setpriv --reuid="$uid" --regid="$gid" --groups="$groups" --reset-env env -u FIREBIRD_LOCK "$@"' \
+        sh "$work" "case$n" "$uid" "$gid" "$groups" HOME="/mnt/case$n/shop" "${sanitizer_env[@]}" \
+        /mnt/quendra-createdb "/mnt/case$n/shop/database.gdb" --demo >"$case_dir/out" 2>"$case_dir/err" || rc=$?
 
     standard=$case_dir/tmp/firebird
     private=$case_dir/tmp/firebird-$uid
