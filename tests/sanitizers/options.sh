@@ -6,4 +6,5 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$here/lsan.supp
+# The suppressions used are not listed: a program whose error output is checked stays quiet.
+export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
