@@ -447,6 +447,10 @@ int Desk::run()
                 reason = QStringLiteral("key taken by another desk meanwhile (PRIMARY or UNIQUE KEY)");
             write(
                 QStringLiteral("F %1 %2 %3").arg(step).arg(QChar::fromLatin1(action)).arg(reason.left(200)));
+            // Everything the clerk was told, for the log.
+            std::fprintf(
+                stderr, "desk %d, step %d (%c) failed: %s\n", number_, step, action,
+                qPrintable(errors_.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' '))));
             QThread::msleep(100); // the server may be on its way back
         }
         int done = 0;
