@@ -84,12 +84,12 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
     };
     for (int i = 0; i < missing.size(); ++i) {
         const SchemaStep& step = missing[i];
+        // The progress window puts the seconds waited in the last %1.
+        const QString what = QStringLiteral("Az adatbázis frissítése az új változathoz (%1/%2)… ")
+                                 .arg(i + 1)
+                                 .arg(missing.size());
         try {
-            database.ExecuteApart({step.sql}, QStringLiteral("Az adatbázis frissítése az új változathoz "
-                                                             "(%1/%2)… ")
-                                                      .arg(i + 1)
-                                                      .arg(missing.size()) +
-                                                  QStringLiteral("%1 mp"));
+            database.ExecuteApart({step.sql}, what + QStringLiteral("%1 mp"));
             upgrade.added << step.name;
         } catch (const rtl::EAbort&) {
             upgrade.outcome = SchemaUpgrade::LeftForLater;
@@ -129,10 +129,29 @@ QStringList RentalStatisticsStatements(db::TIBQuery& query)
     return statements;
 }
 
+namespace {
 void RefreshRentalStatistics(db::TIBDatabase& database, db::TIBQuery& query)
 {
     database.ExecuteApart(RentalStatisticsStatements(query),
                           QStringLiteral("Az adatbázis statisztikáinak frissítése… %1 mp"));
+}
+} // namespace
+
+SchemaUpgrade BringSchemaUpToDate(db::TIBDatabase& database, db::TIBQuery& catalogue, SchemaState& state)
+{
+    SchemaUpgrade upgrade;
+    if (!state.missing.isEmpty()) {
+        upgrade = UpgradeSchema(database, catalogue, state.missing);
+        state = ReadSchemaState(catalogue);
+    }
+    // A user refused a step would be refused the counting too, and a table held by another desk holds
+    // it up as well: it waits for a start that finishes the steps.
+    if (upgrade.outcome == SchemaUpgrade::Done && state.statisticsStale) {
+        RefreshRentalStatistics(database, catalogue);
+        upgrade.statisticsCounted = true;
+        state.statisticsStale = false;
+    }
+    return upgrade;
 }
 
 QString SchemaNotPermittedNotice(const QString& databaseName)

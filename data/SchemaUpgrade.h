@@ -43,7 +43,8 @@ struct SchemaUpgrade {
         LeftForLater, // another connection held a table, or the user gave up: the rest waits
     };
     Outcome outcome = Done;
-    QStringList added; // the steps this run did
+    QStringList added;              // the steps this run did
+    bool statisticsCounted = false; // BringSchemaUpToDate counted the rentals' statistics anew
 };
 
 // Does the steps in `missing`, one after another, each on a connection of its own while the caller
@@ -60,10 +61,14 @@ SchemaUpgrade UpgradeSchema(db::TIBDatabase& database, db::TIBQuery& catalogue,
 // overdue report would then walk a whole index of the rentals. They are stale once the rentals have
 // doubled since they were counted, or when one of the rentals' indexes was never counted (made on an
 // empty table, as those of a database made new, or made by an earlier version); a database that
-// lacks the descending key index is not asked. The statements that count them anew, and their run
-// as ExecuteApart runs its work:
+// lacks the descending key index is not asked. The statements that count them anew:
 QStringList RentalStatisticsStatements(db::TIBQuery& query);
-void RefreshRentalStatistics(db::TIBDatabase& database, db::TIBQuery& query);
+
+// Brings the database up to date as far as this user may: the steps `state` (read just before)
+// lacks, as UpgradeSchema does them; then, once every step is done, the rentals' index statistics
+// where they are stale (run as ExecuteApart runs its work). `state` is left as the catalogue says after the
+// steps.
+SchemaUpgrade BringSchemaUpToDate(db::TIBDatabase& database, db::TIBQuery& catalogue, SchemaState& state);
 
 // What the staff are told when the database lacks steps that this user may not do.
 QString SchemaNotPermittedNotice(const QString& databaseName);

@@ -65,19 +65,13 @@ void TDataModule3::CheckSchema()
         catalogue.SetDatabase(IBDatabase1);
         catalogue.SetTransaction(IBTransaction1);
         SchemaState state = ReadSchemaState(catalogue);
-        SchemaUpgrade upgrade;
-        if (!state.missing.isEmpty()) {
-            upgrade = UpgradeSchema(*IBDatabase1, catalogue, state.missing);
-            if (upgrade.outcome == SchemaUpgrade::NotPermitted && OnSchemaNotice)
-                OnSchemaNotice(SchemaNotPermittedNotice(IBDatabase1->DatabaseName));
-            state = ReadSchemaState(catalogue);
-        }
+        const SchemaUpgrade upgrade = BringSchemaUpToDate(*IBDatabase1, catalogue, state);
+        if (upgrade.outcome == SchemaUpgrade::NotPermitted && OnSchemaNotice)
+            OnSchemaNotice(SchemaNotPermittedNotice(IBDatabase1->DatabaseName));
         const bool hungarian =
             std::none_of(state.missing.begin(), state.missing.end(),
                          [](const SchemaStep& s) { return s.name == kHungarianCollation; });
         textCollation_ = hungarian ? kHungarianCollation : QString();
-        if (upgrade.outcome == SchemaUpgrade::Done && state.statisticsStale)
-            RefreshRentalStatistics(*IBDatabase1, catalogue);
     } catch (const db::EIBError& e) {
         // Statistics this user may not count, or that another desk is counting, wait for a later start.
         if (e.Refusal() != db::EIBError::Kind::NoPermission && !e.HeldElsewhere())

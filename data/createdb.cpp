@@ -25,20 +25,18 @@ int upgrade(const QString& name)
                                 qEnvironmentVariable("ISC_PASSWORD"));
     db::TIBQuery catalogue;
     connection.Bind(catalogue);
-    const SchemaState state = ReadSchemaState(catalogue);
+    SchemaState state = ReadSchemaState(catalogue);
     if (state.missing.isEmpty() && !state.statisticsStale) {
         std::printf("%s is up to date; nothing done\n", qPrintable(name));
         return 0;
     }
-    const SchemaUpgrade done = UpgradeSchema(connection.database, catalogue, state.missing);
+    const SchemaUpgrade done = BringSchemaUpToDate(connection.database, catalogue, state);
     for (const QString& step : done.added)
         std::printf("added %s\n", qPrintable(step));
+    if (done.statisticsCounted)
+        std::printf("counted the statistics of the rentals' indexes anew\n");
     switch (done.outcome) {
     case SchemaUpgrade::Done:
-        if (ReadSchemaState(catalogue).statisticsStale) {
-            RefreshRentalStatistics(connection.database, catalogue);
-            std::printf("counted the statistics of the rentals' indexes anew\n");
-        }
         std::printf("%s is up to date\n", qPrintable(name));
         return 0;
     case SchemaUpgrade::NotPermitted:
